@@ -1,0 +1,18 @@
+#pragma once
+// The core module's public face: math, seeded random, log channels and object handles.
+#include "engine/core/Bounds.h"
+#include "engine/core/Color.h"
+#include "engine/core/Log.h"
+#include "engine/core/Mathf.h"
+#include "engine/core/Matrix4x4.h"
+#include "engine/core/Object.h"
+#include "engine/core/Plane.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Random.h"
+#include "engine/core/RandomStream.h"
+#include "engine/core/Ray.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+#include "engine/core/Vector4.h"

@@ -1,0 +1,11 @@
+#include "engine/core/Random.h"
+
+namespace engine {
+
+RandomStream& Random::Stream() {
+    // Function-local so anything drawing during static initialisation still finds it seeded.
+    static RandomStream stream(0);
+    return stream;
+}
+
+}  // namespace engine

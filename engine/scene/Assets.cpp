@@ -1,0 +1,31 @@
+#include "engine/scene/Assets.h"
+
+namespace engine {
+namespace {
+std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& cache() {
+    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> c;
+    return c;
+}
+}  // namespace
+
+std::map<std::type_index, Assets::ErasedLoader>& Assets::loaders() {
+    static std::map<std::type_index, ErasedLoader> l;
+    return l;
+}
+
+std::shared_ptr<void> Assets::LoadErased(std::type_index type, const std::string& path, std::string& error) {
+    auto key = std::make_pair(type, path);
+    if (auto it = cache().find(key); it != cache().end()) return it->second;
+    auto lit = loaders().find(type);
+    if (lit == loaders().end()) {
+        error = "no loader for assets of this type ('" + path + "')";
+        return nullptr;
+    }
+    auto asset = lit->second(path, error);
+    if (asset) cache()[key] = asset;
+    return asset;
+}
+
+void Assets::ClearCache() { cache().clear(); }
+
+}  // namespace engine

@@ -1,0 +1,152 @@
+#include "engine/scene/FrameLoop.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/EngineSystem.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Lifecycle.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/scene/Time.h"
+
+namespace engine {
+namespace {
+
+std::vector<EngineSystem*>& systems() {
+    static std::vector<EngineSystem*> s;
+    return s;
+}
+
+FrameStats g_stats;
+
+// Steps every started, enabled, active component through one phase. New components join at the
+// next frame; destroyed ones are skipped (their slots are null or flagged).
+template <class F>
+void stepComponents(F&& step) {
+    Scene* scene = SceneManager::GetActiveScene();
+    if (!scene) return;
+    std::vector<Component*>& list = scene->SteppedComponents();
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c || !c->life().started || c->life().destroyed || !c->enabled()) continue;
+        GameObject* go = c->gameObject();
+        if (go->beingDestroyed || !go->activeInHierarchy()) continue;
+        step(c);
+        // A scene change requested here happens at the end of the frame; but if the scene was
+        // torn down immediately (tests), stop stepping it.
+        if (SceneManager::GetActiveScene() != scene) return;
+    }
+}
+
+}  // namespace
+
+void FrameLoop::AddSystem(EngineSystem* system) {
+    auto& s = systems();
+    if (std::find(s.begin(), s.end(), system) != s.end()) return;
+    s.push_back(system);
+    std::stable_sort(s.begin(), s.end(), [](EngineSystem* a, EngineSystem* b) { return a->Priority() < b->Priority(); });
+}
+
+void FrameLoop::RemoveSystem(EngineSystem* system) { std::erase(systems(), system); }
+
+const std::vector<EngineSystem*>& FrameLoop::Systems() { return systems(); }
+
+const FrameStats& FrameLoop::stats() { return g_stats; }
+
+void FrameLoop::RunFrame(double realDeltaSeconds) {
+    auto t0 = std::chrono::steady_clock::now();
+    Time::State& ts = Time::state();
+    ts.frameCount += 1;
+    ts.unscaledDeltaTime = static_cast<float>(realDeltaSeconds);
+    ts.unscaledTime += realDeltaSeconds;
+    ts.deltaTime = std::min(ts.unscaledDeltaTime, ts.maximumDeltaTime) * ts.timeScale;
+    ts.time += ts.deltaTime;
+
+    // 1. Platform events and pointer dispatch.
+    for (EngineSystem* s : systems()) s->PlatformEvents();
+
+    // 2. Start for components enabled since the last frame.
+    Lifecycle::RunPendingStarts();
+
+    // 3. Frame step.
+    stepComponents([](Component* c) { c->Update(); });
+
+    // 4. Due timed sequences and scheduled operations.
+    Scheduler::RunDue();
+
+    // 5. Physics steps. The accumulator holds game time not yet simulated.
+    g_stats.physicsSteps = 0;
+    ts.fixedAccumulator += ts.deltaTime;
+    const float savedDelta = ts.deltaTime;
+    // Bound the catch-up so a long stall cannot spiral (the cap is the same as deltaTime's).
+    int maxSteps = std::max(1, static_cast<int>(std::ceil(ts.maximumDeltaTime / std::max(ts.fixedDeltaTime, 1e-4f))) + 1);
+    while (ts.fixedAccumulator >= ts.fixedDeltaTime - 1e-7f && g_stats.physicsSteps < maxSteps) {
+        float dt = ts.fixedDeltaTime;
+        ts.fixedAccumulator -= dt;
+        ts.fixedTime += dt;
+        ts.inFixedStep = true;
+        ts.deltaTime = dt;  // inside the physics step deltaTime reads the step length
+        for (EngineSystem* s : systems()) s->BeforeFixedStep(dt);
+        stepComponents([](Component* c) { c->FixedUpdate(); });
+        for (EngineSystem* s : systems()) s->PhysicsStep(dt);
+        ts.inFixedStep = false;
+        ++g_stats.physicsSteps;
+    }
+    if (ts.fixedAccumulator > ts.fixedDeltaTime) ts.fixedAccumulator = 0;  // dropped after a stall
+    ts.deltaTime = savedDelta;
+
+    // 6. Animation, root motion, inverse kinematics.
+    for (EngineSystem* s : systems()) s->Animate(ts.deltaTime);
+
+    // 7. Late step.
+    stepComponents([](Component* c) { c->LateUpdate(); });
+    for (EngineSystem* s : systems()) s->AfterLateUpdate();
+
+    // 8. Render.
+    for (EngineSystem* s : systems()) s->Render();
+
+    // 9. End of frame.
+    Scheduler::RunEndOfFrame();
+    for (EngineSystem* s : systems()) s->EndOfFrame();
+    Lifecycle::RunDueDestroys();
+    if (Scene* scene = SceneManager::GetActiveScene()) scene->CompactComponents();
+    SceneManager::ProcessPendingLoad();
+
+    g_stats.lastFrameMicros =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void FrameLoop::ApplicationPause(bool paused) {
+    for (EngineSystem* s : systems()) s->ApplicationPause(paused);
+    if (Scene* scene = SceneManager::GetActiveScene()) {
+        std::vector<Ref<Component>> comps;
+        for (GameObject* go : scene->ObjectsInOrder(false))
+            for (auto& c : go->components()) comps.emplace_back(c.get());
+        for (auto& r : comps)
+            if (Component* c = r.get(); c && c->isActiveAndEnabled() && c->life().awoken) c->OnApplicationPause(paused);
+    }
+}
+
+void FrameLoop::ApplicationQuit() {
+    if (Scene* scene = SceneManager::GetActiveScene()) {
+        std::vector<Ref<Component>> comps;
+        for (GameObject* go : scene->ObjectsInOrder(false))
+            for (auto& c : go->components()) comps.emplace_back(c.get());
+        for (auto& r : comps)
+            if (Component* c = r.get(); c && c->isActiveAndEnabled() && c->life().awoken) c->OnApplicationQuit();
+    }
+    for (EngineSystem* s : systems()) s->ApplicationQuit();
+}
+
+void FrameLoop::ResetForTests() {
+    SceneManager::UnloadAll();
+    Scheduler::Clear();
+    Lifecycle::ClearPending();
+    Time::Reset();
+    g_stats = {};
+}
+
+}  // namespace engine

@@ -1,0 +1,251 @@
+#include "engine/scene/Lifecycle.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Reflection.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/scene/Time.h"
+
+namespace engine {
+namespace {
+
+std::vector<Ref<Component>>& startQueue() {
+    static std::vector<Ref<Component>> q;
+    return q;
+}
+
+struct PendingDestroy {
+    Ref<GameObject> object;
+    Ref<Component> component;
+    double due;
+};
+
+std::vector<PendingDestroy>& pendingDestroys() {
+    static std::vector<PendingDestroy> p;
+    return p;
+}
+
+void collectSubtree(GameObject* go, std::vector<GameObject*>& out) {
+    out.push_back(go);
+    for (Transform* child : go->transform()->children()) collectSubtree(child->gameObject(), out);
+}
+
+}  // namespace
+
+void Lifecycle::WakeComponent(Component* c) {
+    auto& life = c->life();
+    if (life.awoken || life.destroyed) return;
+    life.awoken = true;
+    Ref<Component> alive(c);
+    c->Awake();
+    if (!alive || c->life().destroyed) return;
+    if (c->enabled() && c->gameObject()->activeInHierarchy()) EnableComponent(c);
+}
+
+void Lifecycle::EnableComponent(Component* c) {
+    auto& life = c->life();
+    if (!life.awoken || life.destroyed || life.enabledCalled) return;
+    life.enabledCalled = true;
+    if (!life.started) QueueStart(c);
+    c->OnEnable();
+}
+
+void Lifecycle::DisableComponent(Component* c) {
+    auto& life = c->life();
+    if (!life.enabledCalled) return;
+    life.enabledCalled = false;
+    c->OnDisable();
+}
+
+void Lifecycle::Activate(GameObject* root) {
+    if (!root->scene() || !root->activeInHierarchy()) return;
+    // Snapshot by handle: an Awake may create, move or destroy objects.
+    std::vector<GameObject*> objects;
+    collectSubtree(root, objects);
+    std::vector<Ref<GameObject>> refs(objects.begin(), objects.end());
+    for (auto& ref : refs) {
+        GameObject* go = ref.get();
+        if (!go || go->markedForDestroy || !go->activeInHierarchy()) continue;
+        std::vector<Ref<Component>> comps;
+        for (auto& c : go->components()) comps.emplace_back(c.get());
+        for (auto& cref : comps) {
+            Component* c = cref.get();
+            if (!c || c->life().destroyed || !go->activeInHierarchy()) continue;
+            if (!c->life().awoken) WakeComponent(c);
+            else if (c->enabled()) EnableComponent(c);
+        }
+    }
+}
+
+void Lifecycle::Deactivate(GameObject* root) {
+    std::vector<GameObject*> objects;
+    collectSubtree(root, objects);
+    std::vector<Ref<GameObject>> refs(objects.begin(), objects.end());
+    for (auto& ref : refs) {
+        GameObject* go = ref.get();
+        if (!go) continue;
+        std::vector<Ref<Component>> comps;
+        for (auto& c : go->components()) comps.emplace_back(c.get());
+        for (auto& cref : comps) {
+            Component* c = cref.get();
+            if (!c) continue;
+            Scheduler::StopCoroutines(c);
+            DisableComponent(c);
+        }
+    }
+}
+
+void Lifecycle::QueueStart(Component* c) {
+    if (c->life().startQueued || c->life().started) return;
+    c->life().startQueued = true;
+    startQueue().emplace_back(c);
+}
+
+size_t Lifecycle::pendingStartCount() { return startQueue().size(); }
+
+void Lifecycle::RunPendingStarts() {
+    // Starts may enable more components; keep going until the queue is drained.
+    while (!startQueue().empty()) {
+        auto batch = std::move(startQueue());
+        startQueue().clear();
+        for (auto& ref : batch) {
+            Component* c = ref.get();
+            if (!c) continue;
+            c->life().startQueued = false;
+            if (c->life().started || c->life().destroyed) continue;
+            // Disabled again before its first frame: it starts when it is next enabled.
+            if (!c->isActiveAndEnabled()) continue;
+            c->life().started = true;
+            c->Start();
+        }
+    }
+}
+
+void Lifecycle::DestroyObjectNow(GameObject* go) {
+    if (!go || go->beingDestroyed) return;
+    std::vector<GameObject*> objects;
+    collectSubtree(go, objects);
+    for (GameObject* o : objects) o->beingDestroyed = true;
+    std::vector<Ref<GameObject>> refs(objects.begin(), objects.end());
+
+    // OnDisable for what was enabled, then OnDestroy for what had woken, parents first.
+    for (auto& ref : refs)
+        if (GameObject* o = ref.get())
+            for (size_t i = 0; i < o->components().size(); ++i) {
+                Component* c = o->components()[i].get();
+                Scheduler::StopAll(c);
+                DisableComponent(c);
+            }
+    for (auto& ref : refs)
+        if (GameObject* o = ref.get())
+            for (size_t i = 0; i < o->components().size(); ++i) {
+                Component* c = o->components()[i].get();
+                if (c->life().destroyed) continue;
+                bool woke = c->life().awoken;
+                c->life().destroyed = true;
+                Scheduler::StopAll(c);
+                if (woke) c->OnDestroy();
+                if (o->scene()) o->scene()->UnregisterComponent(c);
+            }
+
+    GameObject* root = go;
+    Scene* scene = root->scene();
+    root->transform()->DetachFromParentForDestroy();
+    if (scene) {
+        auto owned = scene->ReleaseObject(root);
+        // Children are owned by the scene too; release them before freeing anything.
+        std::vector<std::unique_ptr<GameObject>> all;
+        for (auto& ref : refs) {
+            GameObject* o = ref.get();
+            if (!o || o == root) continue;
+            all.push_back(scene->ReleaseObject(o));
+        }
+        all.clear();
+        owned.reset();
+    }
+}
+
+void Lifecycle::DestroyComponentNow(Component* c) {
+    if (!c || c->life().destroyed) return;
+    GameObject* go = c->gameObject();
+    if (go && c == static_cast<Component*>(go->transform())) {
+        Diag::Error("object '" + go->transform()->Path() + "': a Transform cannot be destroyed on its own; destroy the object");
+        return;
+    }
+    Scheduler::StopAll(c);
+    DisableComponent(c);
+    bool woke = c->life().awoken;
+    c->life().destroyed = true;
+    if (woke) c->OnDestroy();
+    if (go) {
+        if (go->scene()) go->scene()->UnregisterComponent(c);
+        auto owned = go->ReleaseComponent(c);
+    }
+}
+
+void Lifecycle::ScheduleDestroy(Object* o, float delay) {
+    if (!o) return;
+    PendingDestroy p;
+    if (auto* go = dynamic_cast<GameObject*>(o)) {
+        p.object = go;
+        if (delay <= 0) go->markedForDestroy = true;
+    } else if (auto* c = dynamic_cast<Component*>(o)) {
+        p.component = c;
+    } else {
+        return;
+    }
+    p.due = Time::time() + std::max(0.f, delay);
+    pendingDestroys().push_back(p);
+}
+
+void Lifecycle::RunDueDestroys() {
+    auto& pending = pendingDestroys();
+    if (pending.empty()) return;
+    double now = Time::time();
+    std::vector<PendingDestroy> due;
+    std::vector<PendingDestroy> later;
+    for (auto& p : pending) (p.due <= now ? due : later).push_back(p);
+    pending = std::move(later);
+    for (auto& p : due) {
+        if (GameObject* go = p.object.get()) DestroyObjectNow(go);
+        else if (Component* c = p.component.get()) DestroyComponentNow(c);
+    }
+}
+
+void Lifecycle::ClearPending() {
+    pendingDestroys().clear();
+    startQueue().clear();
+}
+
+void Lifecycle::TearDown(Scene& scene) {
+    auto objects = scene.ObjectsInOrder(true);
+    std::vector<Ref<GameObject>> refs(objects.begin(), objects.end());
+    for (auto& ref : refs)
+        if (GameObject* o = ref.get()) {
+            o->beingDestroyed = true;
+            for (auto& c : o->components()) {
+                Scheduler::StopAll(c.get());
+                DisableComponent(c.get());
+            }
+        }
+    for (auto& ref : refs)
+        if (GameObject* o = ref.get())
+            for (size_t i = 0; i < o->components().size(); ++i) {
+                Component* c = o->components()[i].get();
+                if (c->life().destroyed) continue;
+                bool woke = c->life().awoken;
+                c->life().destroyed = true;
+                if (woke) c->OnDestroy();
+            }
+}
+
+void Destroy(GameObject* go, float delay) { Lifecycle::ScheduleDestroy(go, delay); }
+void Destroy(Component* c, float delay) { Lifecycle::ScheduleDestroy(c, delay); }
+void DestroyImmediate(GameObject* go) { Lifecycle::DestroyObjectNow(go); }
+void DestroyImmediate(Component* c) { Lifecycle::DestroyComponentNow(c); }
+
+}  // namespace engine

@@ -1,0 +1,190 @@
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+
+#include "engine/scene/Lifecycle.h"
+#include "engine/scene/Reflection.h"
+
+namespace engine {
+
+Scene::Scene(std::string name, std::string path, int buildIndex)
+    : name_(std::move(name)), path_(std::move(path)), buildIndex_(buildIndex) {}
+
+Scene::~Scene() {
+    // By now TearDown ran (for a live scene); freeing needs no callbacks.
+    roots_.clear();
+    stepped_.clear();
+    pendingStepped_.clear();
+    objects_.clear();
+}
+
+GameObject* Scene::CreateObject(std::string name) {
+    auto go = std::make_unique<GameObject>(std::move(name));
+    GameObject* raw = go.get();
+    AdoptObject(std::move(go));
+    return raw;
+}
+
+void Scene::AdoptObject(std::unique_ptr<GameObject> go) {
+    GameObject* raw = go.get();
+    raw->SetSceneInternal(this);
+    raw->sequence = NextSequence();
+    raw->storeIndex = objects_.size();
+    objects_.push_back(std::move(go));
+    if (!raw->transform()->parent()) roots_.push_back(raw->transform());
+    for (auto& c : raw->components())
+        if (c.get() != static_cast<Component*>(raw->transform())) RegisterComponent(c.get());
+}
+
+std::unique_ptr<GameObject> Scene::ReleaseObject(GameObject* go) {
+    size_t i = go->storeIndex;
+    if (i >= objects_.size() || objects_[i].get() != go) return nullptr;
+    auto owned = std::move(objects_[i]);
+    if (i + 1 != objects_.size()) {
+        objects_[i] = std::move(objects_.back());
+        objects_[i]->storeIndex = i;
+    }
+    objects_.pop_back();
+    auto rit = std::find(roots_.begin(), roots_.end(), go->transform());
+    if (rit != roots_.end()) roots_.erase(rit);
+    // The object is about to be freed: its components leave the stepped lists now (as null
+    // slots; the frame loop compacts them where no iteration is running).
+    for (auto& c : go->components()) UnregisterComponent(c.get());
+    return owned;
+}
+
+std::vector<GameObject*> Scene::ObjectsInOrder(bool includeInactive) const {
+    std::vector<GameObject*> out;
+    out.reserve(objects_.size());
+    VisitDepthFirst([&](GameObject* go) {
+        if (includeInactive || go->activeInHierarchy()) out.push_back(go);
+    });
+    return out;
+}
+
+GameObject* Scene::FindByPath(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (Transform* r : roots_) {
+        if (r->gameObject()->name() != first) continue;
+        if (slash == std::string_view::npos) return r->gameObject();
+        if (Transform* t = r->Find(path.substr(slash + 1))) return t->gameObject();
+    }
+    return nullptr;
+}
+
+GameObject* Scene::Find(std::string_view nameOrPath) const {
+    if (nameOrPath.find('/') != std::string_view::npos) {
+        GameObject* go = FindByPath(nameOrPath);
+        return go && go->activeInHierarchy() ? go : nullptr;
+    }
+    GameObject* found = nullptr;
+    VisitDepthFirst([&](GameObject* go) {
+        if (!found && go->name() == nameOrPath && go->activeInHierarchy()) found = go;
+    });
+    return found;
+}
+
+GameObject* Scene::FindWithTag(std::string_view tag) const {
+    GameObject* found = nullptr;
+    VisitDepthFirst([&](GameObject* go) {
+        if (!found && go->CompareTag(tag) && go->activeInHierarchy()) found = go;
+    });
+    return found;
+}
+
+std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    VisitDepthFirst([&](GameObject* go) {
+        if (go->CompareTag(tag) && go->activeInHierarchy()) out.push_back(go);
+    });
+    return out;
+}
+
+void Scene::AddRoot(Transform* t) { roots_.push_back(t); }
+
+void Scene::RemoveRoot(Transform* t) {
+    auto it = std::find(roots_.begin(), roots_.end(), t);
+    if (it != roots_.end()) roots_.erase(it);
+}
+
+int Scene::RootIndex(const Transform* t) const {
+    auto it = std::find(roots_.begin(), roots_.end(), t);
+    return it == roots_.end() ? -1 : static_cast<int>(it - roots_.begin());
+}
+
+void Scene::SetRootIndex(Transform* t, int index) {
+    RemoveRoot(t);
+    index = std::clamp(index, 0, static_cast<int>(roots_.size()));
+    roots_.insert(roots_.begin() + index, t);
+}
+
+void Scene::RegisterComponent(Component* c) {
+    c->life().sequence = NextSequence();
+    pendingStepped_.push_back(c);
+    steppedDirty_ = true;
+}
+
+void Scene::UnregisterComponent(Component* c) {
+    for (auto& p : pendingStepped_)
+        if (p == c) p = nullptr;
+    // Sorted by (order, sequence): find the slot by binary search instead of a scan.
+    auto key = [](const Component* x) {
+        int order = x->type() ? x->type()->executionOrder : 0;
+        return std::make_pair(order, x->life().sequence);
+    };
+    auto target = key(c);
+    auto it = std::lower_bound(stepped_.begin(), stepped_.end(), target, [&](Component* x, auto& k) {
+        if (!x) return false;  // nulls are only left behind in place; handled by the scan below
+        return key(x) < k;
+    });
+    if (it != stepped_.end() && *it == c) {
+        *it = nullptr;
+        needsCompaction_ = true;
+        return;
+    }
+    for (auto& s : stepped_)
+        if (s == c) {
+            s = nullptr;
+            needsCompaction_ = true;
+        }
+}
+
+static bool steppedLess(const Component* a, const Component* b) {
+    int oa = a->type() ? a->type()->executionOrder : 0;
+    int ob = b->type() ? b->type()->executionOrder : 0;
+    if (oa != ob) return oa < ob;
+    return a->life().sequence < b->life().sequence;
+}
+
+std::vector<Component*>& Scene::SteppedComponents() {
+    if (steppedDirty_) {
+        CompactComponents();
+        std::erase(pendingStepped_, nullptr);
+        std::sort(pendingStepped_.begin(), pendingStepped_.end(), steppedLess);
+        size_t mid = stepped_.size();
+        stepped_.insert(stepped_.end(), pendingStepped_.begin(), pendingStepped_.end());
+        std::inplace_merge(stepped_.begin(), stepped_.begin() + static_cast<std::ptrdiff_t>(mid), stepped_.end(),
+                           steppedLess);
+        pendingStepped_.clear();
+        steppedDirty_ = false;
+    }
+    return stepped_;
+}
+
+void Scene::CompactComponents() {
+    if (!needsCompaction_) return;
+    std::erase(stepped_, nullptr);
+    needsCompaction_ = false;
+}
+
+void Scene::DestroyAllObjects() {
+    if (live_) Lifecycle::TearDown(*this);
+    live_ = false;
+    roots_.clear();
+    stepped_.clear();
+    pendingStepped_.clear();
+    objects_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+#pragma once
+// One loaded scene: owns its objects, knows their order, and keeps the list of components the
+// frame loop steps. Loading another scene destroys this one with everything in it.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+class Scene {
+public:
+    Scene(std::string name, std::string path, int buildIndex);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::string& path() const { return path_; }
+    int buildIndex() const { return buildIndex_; }
+
+    // A new root object owned by this scene.
+    GameObject* CreateObject(std::string name);
+    const std::vector<Transform*>& roots() const { return roots_; }
+    // Every object, depth first from the roots in order (scene order).
+    std::vector<GameObject*> ObjectsInOrder(bool includeInactive = true) const;
+    size_t objectCount() const { return objects_.size(); }
+
+    // Scene lookups used by game code (active objects only unless stated).
+    GameObject* Find(std::string_view nameOrPath) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        T* found = nullptr;
+        VisitDepthFirst([&](GameObject* go) {
+            if (found || (!includeInactive && !go->activeInHierarchy())) return;
+            for (auto& c : go->components()) {
+                if (c->life().destroyed || (!includeInactive && !c->enabled())) continue;
+                if (auto* t = dynamic_cast<T*>(c.get())) {
+                    found = t;
+                    return;
+                }
+            }
+        });
+        return found;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        VisitDepthFirst([&](GameObject* go) {
+            if (!includeInactive && !go->activeInHierarchy()) return;
+            for (auto& c : go->components())
+                if (!c->life().destroyed && (includeInactive || c->enabled()))
+                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        });
+        return out;
+    }
+    // "Root/Child/Leaf" from the roots, including inactive objects (scene data references).
+    GameObject* FindByPath(std::string_view path) const;
+
+    template <class F>
+    void VisitDepthFirst(F&& visit) const {
+        for (Transform* r : roots_) VisitSubtree(r, visit);
+    }
+
+    // Engine bookkeeping.
+    void AdoptObject(std::unique_ptr<GameObject> go);  // takes a detached object as a root
+    void AddRoot(Transform* t);
+    void RemoveRoot(Transform* t);
+    void SetRootIndex(Transform* t, int index);
+    int RootIndex(const Transform* t) const;
+    void RegisterComponent(Component* c);
+    void UnregisterComponent(Component* c);  // nulls its slot; compacted later
+    // The frame loop's list: sorted by execution order, then scene order. Entries may be null.
+    std::vector<Component*>& SteppedComponents();
+    void CompactComponents();
+    std::unique_ptr<GameObject> ReleaseObject(GameObject* go);
+    void DestroyAllObjects();  // unload: OnDisable/OnDestroy for all, then free
+    uint64_t NextSequence() { return ++sequence_; }
+    // A live scene runs lifecycles; one being built by the loader (or torn down) does not.
+    bool live() const { return live_; }
+    void SetLive(bool value) { live_ = value; }
+
+private:
+    template <class F>
+    static void VisitSubtree(Transform* t, F& visit) {
+        visit(t->gameObject());
+        // Index loop: a visit may not add children here, but be safe against reallocation.
+        for (size_t i = 0; i < t->children().size(); ++i) VisitSubtree(t->children()[i], visit);
+    }
+
+    std::string name_;
+    std::string path_;
+    int buildIndex_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Transform*> roots_;
+    std::vector<Component*> stepped_;
+    std::vector<Component*> pendingStepped_;
+    bool steppedDirty_ = false;
+    bool needsCompaction_ = false;
+    uint64_t sequence_ = 0;
+    bool live_ = false;
+};
+
+}  // namespace engine

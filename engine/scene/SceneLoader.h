@@ -1,0 +1,28 @@
+#pragma once
+// Builds object trees from scene and prefab JSON in two passes: first every object and
+// component, then every field (so references can point anywhere in the file). Nothing is
+// woken here; a failure anywhere discards everything built so far.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+
+class GameObject;
+class Scene;
+class Transform;
+
+class SceneLoader {
+public:
+    // A whole scene, not yet live. Null with the message in error.
+    static std::unique_ptr<Scene> LoadScene(std::string_view jsonText, std::string_view fileName, int buildIndex,
+                                            std::string& error);
+    // A prefab's template tree (detached objects; the first is the root). False with the message.
+    static bool LoadTemplate(std::string_view jsonText, std::string_view fileName,
+                             std::vector<std::unique_ptr<GameObject>>& objects, std::string& error);
+};
+
+}  // namespace engine

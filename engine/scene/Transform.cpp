@@ -1,0 +1,286 @@
+#include "engine/scene/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Lifecycle.h"
+#include "engine/scene/Reflect.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+// The pose itself is written by the scene loader's "transform" block, not as fields.
+BRAWLER_COMPONENT(Transform, Component) {}
+
+Transform::~Transform() = default;
+
+void Transform::MarkDirty() {
+    worldDirty_ = true;
+    hasChanged = true;
+    for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::RecomputeWorld() const {
+    if (!worldDirty_) return;
+    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+        const Matrix4x4& pm = parent_->localToWorldMatrix();
+        worldPosition_ = pm.MultiplyPoint3x4(localPosition_);
+        worldRotation_ = (parent_->rotation() * localRotation_).Normalized();
+        localToWorld_ = pm * local;
+    } else {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        localToWorld_ = local;
+    }
+    worldDirty_ = false;
+}
+
+static bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+void Transform::SetLocalPosition(const Vector3& p) {
+    if (!finite(p)) {
+        Diag::Error("object '" + Path() + "': refused a non-finite position");
+        return;
+    }
+    localPosition_ = p;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(const Quaternion& q) {
+    float len2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!std::isfinite(len2) || len2 < 1e-12f) {
+        Diag::Error("object '" + Path() + "': refused a zero or non-finite rotation; identity used");
+        localRotation_ = Quaternion::identity();
+    } else {
+        localRotation_ = q.Normalized();
+    }
+    MarkDirty();
+}
+
+void Transform::SetLocalScale(const Vector3& s) {
+    if (!finite(s)) {
+        Diag::Error("object '" + Path() + "': refused a non-finite scale");
+        return;
+    }
+    localScale_ = s;
+    MarkDirty();
+}
+
+Vector3 Transform::position() const {
+    RecomputeWorld();
+    return worldPosition_;
+}
+
+Quaternion Transform::rotation() const {
+    RecomputeWorld();
+    return worldRotation_;
+}
+
+const Matrix4x4& Transform::localToWorldMatrix() const {
+    RecomputeWorld();
+    return localToWorld_;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+
+Vector3 Transform::lossyScale() const {
+    Vector3 s = localScale_;
+    for (Transform* p = parent_; p; p = p->parent_) s = Vector3::Scale(s, p->localScale_);
+    return s;
+}
+
+void Transform::SetPosition(const Vector3& p) {
+    if (!finite(p)) {
+        Diag::Error("object '" + Path() + "': refused a non-finite position");
+        return;
+    }
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    MarkDirty();
+}
+
+void Transform::SetRotation(const Quaternion& q) {
+    Quaternion world = q;
+    float len2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!std::isfinite(len2) || len2 < 1e-12f) {
+        Diag::Error("object '" + Path() + "': refused a zero or non-finite rotation; identity used");
+        world = Quaternion::identity();
+    }
+    world = world.Normalized();
+    SetLocalRotation(parent_ ? parent_->rotation().Inverse() * world : world);
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Vector3 Transform::TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
+
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+    return worldToLocalMatrix().MultiplyPoint3x4(p);
+}
+
+Vector3 Transform::TransformVector(const Vector3& v) const { return localToWorldMatrix().MultiplyVector(v); }
+
+Vector3 Transform::InverseTransformVector(const Vector3& v) const {
+    return worldToLocalMatrix().MultiplyVector(v);
+}
+
+void Transform::Translate(const Vector3& delta, Space relativeTo) {
+    SetPosition(position() + (relativeTo == Space::Self ? TransformDirection(delta) : delta));
+}
+
+void Transform::Rotate(const Vector3& eulers, Space relativeTo) {
+    Quaternion r = Quaternion::Euler(eulers.x, eulers.y, eulers.z);
+    if (relativeTo == Space::Self) SetLocalRotation(localRotation_ * r);
+    else SetRotation(r * rotation());
+}
+
+void Transform::Rotate(const Vector3& axis, float angle, Space relativeTo) {
+    Quaternion r = Quaternion::AngleAxis(angle, axis);
+    if (relativeTo == Space::Self) SetLocalRotation(localRotation_ * r);
+    else SetRotation(r * rotation());
+}
+
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float angle) {
+    Quaternion r = Quaternion::AngleAxis(angle, axis);
+    SetPosition(point + r * (position() - point));
+    SetRotation(r * rotation());
+}
+
+void Transform::LookAt(const Vector3& worldPosition, const Vector3& worldUp) {
+    Vector3 dir = worldPosition - position();
+    if (dir.sqrMagnitude() < 1e-12f) return;  // looking at itself: keep the rotation
+    SetRotation(Quaternion::LookRotation(dir, worldUp));
+}
+
+void Transform::RemoveChild(Transform* child) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it != children_.end()) children_.erase(it);
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    if (newParent && newParent->IsChildOf(this)) {
+        Diag::Error("object '" + Path() + "': cannot become a child of its own descendant '" + newParent->Path() + "'");
+        return;
+    }
+    GameObject* go = gameObject();
+    Scene* scene = go->scene();
+    if (newParent && newParent->gameObject()->scene() != scene) {
+        Diag::Error("object '" + Path() + "': cannot be parented to '" + newParent->Path() + "' of another scene");
+        return;
+    }
+    bool wasActive = go->activeInHierarchy();
+    Vector3 worldPos = position();
+    Quaternion worldRot = rotation();
+    Vector3 worldScale = lossyScale();
+
+    if (parent_) parent_->RemoveChild(this);
+    else if (scene) scene->RemoveRoot(this);
+    parent_ = newParent;
+    if (parent_) parent_->children_.push_back(this);
+    else if (scene) scene->AddRoot(this);
+
+    if (worldPositionStays) {
+        localPosition_ = parent_ ? parent_->InverseTransformPoint(worldPos) : worldPos;
+        localRotation_ = parent_ ? (parent_->rotation().Inverse() * worldRot).Normalized() : worldRot;
+        Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1, 1, 1);
+        auto div = [](float a, float b) { return std::fabs(b) > 1e-8f ? a / b : a; };
+        localScale_ = Vector3(div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z));
+    }
+    worldDirty_ = false;  // force MarkDirty to walk the subtree
+    hasChanged = false;
+    MarkDirty();
+
+    bool nowActive = go->activeInHierarchy();
+    if (wasActive != nowActive) go->PropagateActivation(nowActive);
+}
+
+void Transform::DetachFromParentForDestroy() {
+    if (parent_) parent_->RemoveChild(this);
+    else if (gameObject()->scene()) gameObject()->scene()->RemoveRoot(this);
+    parent_ = nullptr;
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) {
+        Diag::Error("object '" + Path() + "': child index " + std::to_string(index) + " is out of range (" +
+                    std::to_string(childCount()) + " children)");
+        return nullptr;
+    }
+    return children_[static_cast<size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+    if (parent_) {
+        auto& sib = parent_->children_;
+        return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+    }
+    if (Scene* s = gameObject()->scene()) return s->RootIndex(this);
+    return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), this));
+        index = std::clamp(index, 0, static_cast<int>(sib.size()));
+        sib.insert(sib.begin() + index, this);
+    } else if (Scene* s = gameObject()->scene()) {
+        s->SetRootIndex(this, index);
+    }
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+
+Transform* Transform::root() const {
+    const Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return const_cast<Transform*>(t);
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == other) return true;
+    return false;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view part = path.substr(start, end - start);
+        if (!part.empty()) {
+            const Transform* next = nullptr;
+            for (Transform* c : current->children_)
+                if (c->gameObject()->name() == part) {
+                    next = c;
+                    break;
+                }
+            if (!next) return nullptr;
+            current = next;
+        }
+        start = end + 1;
+    }
+    return const_cast<Transform*>(current);
+}
+
+std::string Transform::Path() const {
+    if (!gameObject()) return "?";
+    std::string p = gameObject()->name();
+    for (const Transform* t = parent_; t; t = t->parent_) p = t->gameObject()->name() + "/" + p;
+    return p;
+}
+
+void Transform::DetachChildren() {
+    auto copy = children_;
+    for (Transform* c : copy) c->SetParent(nullptr, true);
+}
+
+}  // namespace engine
