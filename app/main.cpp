@@ -1,5 +1,5 @@
-// The game's single executable: parses the run mode, wires the engine services into the frame
-// loop, runs the frames, and ends with one JSON summary line on standard output.
+// The game's single executable: parses the run mode, starts the engine modules, runs the
+// frames, and ends with one JSON summary line on standard output.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -40,33 +40,43 @@ int main(int argc, char** argv) {
     RunOptions options;
     if (auto code = ParseRunOptions(argc, argv, options)) return *code;
 
-    if (!options.headless) {
-        // The window, renderer and audio backends join the frame loop as they are built; until
-        // then a windowed run says so and runs the same frames headless.
-        Diag::Warning("no window backend in this build yet; running headless");
-        options.headless = true;
-    }
-    uint64_t frames = options.frames.value_or(600);
+    EngineConfig config;
+    config.headless = options.headless;
+    config.seed = options.seed;
+    config.dataDir = options.dataDir.empty() ? PreferenceStore::DefaultDirectory().string() : options.dataDir;
+    Application::SetConfig(config);
 
     Random::InitState(options.seed);
     if (auto file = Content::Resolve("project.json")) ProjectSettings::LoadFromFile(*file);
     if (!SceneManager::LoadBuildList()) return 2;
 
-    PreferenceStore::Open(options.dataDir.empty() ? PreferenceStore::DefaultDirectory() : options.dataDir);
+    PreferenceStore::Open(config.dataDir);
     PreferenceFlush prefs;
     FrameLoop::AddSystem(&prefs);
+    if (!ModuleRegistry::InstallAll(config)) return 4;
+
+    std::optional<uint64_t> frames = options.frames;
+    if (!config.headless && !Application::hasWindow()) {
+        Diag::Warning("this build has no window backend yet; running headless");
+        config.headless = true;
+        Application::SetConfig(config);
+    }
+    if (config.headless && !frames) frames = 600;
 
     if (!loadStartScene(options.scene)) {
         std::fprintf(stderr, "%s\n", SceneManager::lastError().c_str());
+        ModuleRegistry::ShutdownAll();
         return 3;
     }
 
     double totalMicros = 0, worstMicros = 0;
-    for (uint64_t f = 0; f < frames; ++f) {
-        FrameLoop::RunFrame(options.headlessFrameSeconds);
+    uint64_t ran = 0;
+    while (!Application::quitRequested() && (!frames || ran < *frames)) {
+        FrameLoop::RunFrame(Application::NextFrameSeconds());
         double us = FrameLoop::stats().lastFrameMicros;
         totalMicros += us;
         worstMicros = std::max(worstMicros, us);
+        ++ran;
     }
     FrameLoop::ApplicationQuit();
 
@@ -78,15 +88,17 @@ int main(int argc, char** argv) {
     }
 
     nlohmann::json summary;
-    summary["frames"] = Time::frameCount();
+    summary["frames"] = ran;
     summary["game_time"] = Time::time();
     summary["scene"] = scene ? scene->name() : "";
-    summary["frame_us_mean"] = frames ? totalMicros / static_cast<double>(frames) : 0.0;
+    summary["frame_us_mean"] = ran ? totalMicros / static_cast<double>(ran) : 0.0;
     summary["frame_us_worst"] = worstMicros;
     summary["state_hash"] = scene ? SceneDump::StateHash(*scene) : "";
     std::printf("%s\n", summary.dump().c_str());
 
     SceneManager::UnloadAll();
+    ModuleRegistry::ShutdownAll();
+    FrameLoop::RemoveSystem(&prefs);
     PreferenceStore::Close();
     return 0;
 }

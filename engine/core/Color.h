@@ -55,20 +55,30 @@ public:
 
     float operator[](int i) const {
         switch (i) {
-            case 0: return r;
-            case 1: return g;
-            case 2: return b;
-            case 3: return a;
-            default: return detail::MathIndexOutOfRange("Color", i, 4);
+            case 0:
+                return r;
+            case 1:
+                return g;
+            case 2:
+                return b;
+            case 3:
+                return a;
+            default:
+                return detail::MathIndexOutOfRange("Color", i, 4);
         }
     }
     float& operator[](int i) {
         switch (i) {
-            case 0: return r;
-            case 1: return g;
-            case 2: return b;
-            case 3: return a;
-            default: return detail::MathIndexOutOfRange("Color", i, 4);
+            case 0:
+                return r;
+            case 1:
+                return g;
+            case 2:
+                return b;
+            case 3:
+                return a;
+            default:
+                return detail::MathIndexOutOfRange("Color", i, 4);
         }
     }
 

@@ -80,7 +80,8 @@ Matrix4x4 Matrix4x4::Perspective(float fovY, float aspect, float zNear, float zF
     if (!(fovY > 0.0f && fovY < 180.0f) || !(aspect > 0.0f) || !(zNear > 0.0f) || !(zFar > zNear) ||
         !std::isfinite(aspect) || !std::isfinite(zFar)) {
         Diag::Error("Matrix4x4::Perspective: bad projection (fov " + std::to_string(fovY) + " deg, aspect " +
-                    std::to_string(aspect) + ", near " + std::to_string(zNear) + ", far " + std::to_string(zFar) +
+                    std::to_string(aspect) + ", near " + std::to_string(zNear) + ", far " +
+                    std::to_string(zFar) +
                     "); need 0 < fov < 180, aspect > 0, 0 < near < far; using identity");
         return identity();
     }
@@ -97,9 +98,10 @@ Matrix4x4 Matrix4x4::Perspective(float fovY, float aspect, float zNear, float zF
 
 Matrix4x4 Matrix4x4::Ortho(float left, float right, float bottom, float top, float zNear, float zFar) {
     if (right == left || top == bottom || zFar == zNear) {
-        Diag::Error("Matrix4x4::Ortho: empty box (left " + std::to_string(left) + ", right " + std::to_string(right) +
-                    ", bottom " + std::to_string(bottom) + ", top " + std::to_string(top) + ", near " +
-                    std::to_string(zNear) + ", far " + std::to_string(zFar) + "); using identity");
+        Diag::Error("Matrix4x4::Ortho: empty box (left " + std::to_string(left) + ", right " +
+                    std::to_string(right) + ", bottom " + std::to_string(bottom) + ", top " +
+                    std::to_string(top) + ", near " + std::to_string(zNear) + ", far " +
+                    std::to_string(zFar) + "); using identity");
         return identity();
     }
     Matrix4x4 r;

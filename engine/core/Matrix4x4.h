@@ -26,7 +26,9 @@ public:
         : m{c0.x, c0.y, c0.z, c0.w, c1.x, c1.y, c1.z, c1.w, c2.x, c2.y, c2.z, c2.w, c3.x, c3.y, c3.z, c3.w} {}
 
     static constexpr Matrix4x4 identity() { return {}; }
-    static constexpr Matrix4x4 zero() { return {Vector4::zero(), Vector4::zero(), Vector4::zero(), Vector4::zero()}; }
+    static constexpr Matrix4x4 zero() {
+        return {Vector4::zero(), Vector4::zero(), Vector4::zero(), Vector4::zero()};
+    }
 
     // For glUniformMatrix4fv(..., GL_FALSE, data()).
     const float* data() const { return m; }
@@ -56,13 +58,14 @@ public:
         Matrix4x4 r = zero();
         for (int c = 0; c < 4; ++c)
             for (int row = 0; row < 4; ++row)
-                r.m[c * 4 + row] = m[row] * b.m[c * 4] + m[4 + row] * b.m[c * 4 + 1] + m[8 + row] * b.m[c * 4 + 2] +
-                                   m[12 + row] * b.m[c * 4 + 3];
+                r.m[c * 4 + row] = m[row] * b.m[c * 4] + m[4 + row] * b.m[c * 4 + 1] +
+                                   m[8 + row] * b.m[c * 4 + 2] + m[12 + row] * b.m[c * 4 + 3];
         return r;
     }
     Matrix4x4& operator*=(const Matrix4x4& b) { return *this = *this * b; }
     constexpr Vector4 operator*(const Vector4& v) const {
-        return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
+        return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w,
+                m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
                 m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w,
                 m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
     }

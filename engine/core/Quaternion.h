@@ -32,20 +32,30 @@ public:
 
     float operator[](int i) const {
         switch (i) {
-            case 0: return x;
-            case 1: return y;
-            case 2: return z;
-            case 3: return w;
-            default: return detail::MathIndexOutOfRange("Quaternion", i, 4);
+            case 0:
+                return x;
+            case 1:
+                return y;
+            case 2:
+                return z;
+            case 3:
+                return w;
+            default:
+                return detail::MathIndexOutOfRange("Quaternion", i, 4);
         }
     }
     float& operator[](int i) {
         switch (i) {
-            case 0: return x;
-            case 1: return y;
-            case 2: return z;
-            case 3: return w;
-            default: return detail::MathIndexOutOfRange("Quaternion", i, 4);
+            case 0:
+                return x;
+            case 1:
+                return y;
+            case 2:
+                return z;
+            case 3:
+                return w;
+            default:
+                return detail::MathIndexOutOfRange("Quaternion", i, 4);
         }
     }
 
@@ -77,7 +87,9 @@ public:
     static constexpr Quaternion Inverse(const Quaternion& q) { return q.Inverse(); }
 
     float Length() const { return std::sqrt(x * x + y * y + z * z + w * w); }
-    bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w); }
+    bool IsFinite() const {
+        return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w);
+    }
     // Unit-length copy; a (near) zero or non-finite quaternion has no rotation in it and gives identity.
     Quaternion Normalized() const {
         float len = Length();
@@ -101,7 +113,8 @@ public:
 
     // Degrees; Z applied first, then X, then Y.
     static Quaternion Euler(float x, float y, float z) {
-        return AngleAxis(y, Vector3::up()) * AngleAxis(x, Vector3::right()) * AngleAxis(z, Vector3::forward());
+        return AngleAxis(y, Vector3::up()) * AngleAxis(x, Vector3::right()) *
+               AngleAxis(z, Vector3::forward());
     }
     static Quaternion Euler(const Vector3& e) { return Euler(e.x, e.y, e.z); }
     // The Euler angles (degrees) that rebuild this rotation, each in 0..360. Pitch (x) comes from
@@ -178,7 +191,7 @@ inline Vector3 Quaternion::eulerAngles() const {
     double cosX = std::sqrt(m10 * m10 + m11 * m11);
     double ex, ey, ez;
     // Below this the float input cannot tell yaw from roll any more (about 0.0006 deg off the pole).
-    if (cosX > 1e-12) {
+    if (cosX > 1e-5) {
         ex = std::atan2(-m12, cosX);
         ey = std::atan2(m02, m22);
         ez = std::atan2(m10, m11);
@@ -228,7 +241,8 @@ inline Quaternion Quaternion::FromToRotation(const Vector3& from, const Vector3&
     if (d <= -1.0f + 1e-6f) {
         // Half turn: any axis perpendicular to from will do; take the one from the world axis
         // least aligned with it so the cross product is well conditioned.
-        Vector3 axis = Vector3::Cross(a, Mathf::Abs(a.x) < 0.9f ? Vector3::right() : Vector3::up()).normalized();
+        Vector3 axis =
+            Vector3::Cross(a, Mathf::Abs(a.x) < 0.9f ? Vector3::right() : Vector3::up()).normalized();
         return {axis.x, axis.y, axis.z, 0.0f};
     }
     // Half-way form: (a x b, 1 + a.b) normalised is the rotation by the angle between them.

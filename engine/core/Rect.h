@@ -9,14 +9,15 @@ namespace engine {
 
 class Rect {
 public:
-    float x = 0.0f;       // minimum corner
+    float x = 0.0f;  // minimum corner
     float y = 0.0f;
     float width = 0.0f;   // >= 0 unless inverted
     float height = 0.0f;  // >= 0 unless inverted
 
     constexpr Rect() = default;
     constexpr Rect(float x_, float y_, float w, float h) : x(x_), y(y_), width(w), height(h) {}
-    constexpr Rect(const Vector2& position, const Vector2& size) : x(position.x), y(position.y), width(size.x), height(size.y) {}
+    constexpr Rect(const Vector2& position, const Vector2& size)
+        : x(position.x), y(position.y), width(size.x), height(size.y) {}
 
     static constexpr Rect zero() { return {}; }
     static constexpr Rect MinMaxRect(float xmin, float ymin, float xmax, float ymax) {
@@ -61,7 +62,8 @@ public:
     }
     // Point -> 0..1 coordinates (clamped); an empty axis gives 0.
     static constexpr Vector2 PointToNormalized(const Rect& r, const Vector2& point) {
-        return {Mathf::InverseLerp(r.xMin(), r.xMax(), point.x), Mathf::InverseLerp(r.yMin(), r.yMax(), point.y)};
+        return {Mathf::InverseLerp(r.xMin(), r.xMax(), point.x),
+                Mathf::InverseLerp(r.yMin(), r.yMax(), point.y)};
     }
 
     friend constexpr bool operator==(const Rect& a, const Rect& b) {

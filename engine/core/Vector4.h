@@ -25,20 +25,30 @@ public:
 
     float operator[](int i) const {
         switch (i) {
-            case 0: return x;
-            case 1: return y;
-            case 2: return z;
-            case 3: return w;
-            default: return detail::MathIndexOutOfRange("Vector4", i, 4);
+            case 0:
+                return x;
+            case 1:
+                return y;
+            case 2:
+                return z;
+            case 3:
+                return w;
+            default:
+                return detail::MathIndexOutOfRange("Vector4", i, 4);
         }
     }
     float& operator[](int i) {
         switch (i) {
-            case 0: return x;
-            case 1: return y;
-            case 2: return z;
-            case 3: return w;
-            default: return detail::MathIndexOutOfRange("Vector4", i, 4);
+            case 0:
+                return x;
+            case 1:
+                return y;
+            case 2:
+                return z;
+            case 3:
+                return w;
+            default:
+                return detail::MathIndexOutOfRange("Vector4", i, 4);
         }
     }
 

@@ -19,3 +19,5 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/Find.h"
 #include "engine/scene/Scheduler.h"
+#include "engine/scene/Application.h"
+#include "engine/scene/EngineModule.h"

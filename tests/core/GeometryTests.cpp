@@ -66,17 +66,18 @@ TEST(BoundsQueries, ContainsIntersectsClosestPoint) {
     };
     const ContainsCase contains[] = {
         {{0, 0, 0}, true},  // the boundary counts
-        {{1, 2, 3}, true},   {{2, 4, 6}, true},    {{2.01f, 1, 1}, false},
+        {{1, 2, 3}, true},       {{2, 4, 6}, true},     {{2.01f, 1, 1}, false},
         {{1, -0.01f, 1}, false}, {{1, 1, 6.5f}, false},
     };
-    for (const auto& c : contains) EXPECT_EQ(kBox.Contains(c.p), c.inside) << c.p.x << "," << c.p.y << "," << c.p.z;
+    for (const auto& c : contains)
+        EXPECT_EQ(kBox.Contains(c.p), c.inside) << c.p.x << "," << c.p.y << "," << c.p.z;
 
     struct IntersectCase {
         Bounds other;
         bool hit;
     };
     const IntersectCase intersects[] = {
-        {Bounds(Vector3(3, 2, 3), Vector3(2, 2, 2)), true},   // touching faces
+        {Bounds(Vector3(3, 2, 3), Vector3(2, 2, 2)), true},  // touching faces
         {Bounds(Vector3(3.5f, 2, 3), Vector3(2, 2, 2)), false},
         {Bounds(Vector3(1, 2, 3), Vector3(0.5f, 0.5f, 0.5f)), true},  // inside
         {Bounds(Vector3(1, 2, 3), Vector3(20, 20, 20)), true},        // around
@@ -112,8 +113,8 @@ TEST(BoundsQueries, IntersectRayGivesEntryDistance) {
     const Case cases[] = {
         {{1, 2, -10}, Vector3::forward(), true, 10},
         {{-5, 2, 3}, Vector3::right(), true, 5},
-        {{1, 2, -10}, Vector3::back(), false, 0},  // pointing away
-        {{1, 2, 3}, Vector3::up(), true, 0},       // starts inside
+        {{1, 2, -10}, Vector3::back(), false, 0},     // pointing away
+        {{1, 2, 3}, Vector3::up(), true, 0},          // starts inside
         {{5, 2, -10}, Vector3::forward(), false, 0},  // parallel and outside the x slab
         {{-1, -1, 3}, Vector3(1, 1, 0), true, std::sqrt(2.0f)},
         {{-1, 5, 3}, Vector3(1, 1, 0), false, 0},
@@ -188,7 +189,7 @@ TEST(PlaneShape, RaycastReportsDistanceAlongRay) {
     };
     const Case cases[] = {
         {{0, 10, 0}, Vector3::down(), true, 5},
-        {{0, 10, 0}, Vector3::up(), false, -5},  // behind the origin
+        {{0, 10, 0}, Vector3::up(), false, -5},    // behind the origin
         {{0, 10, 0}, Vector3::right(), false, 0},  // parallel
         {{0, 0, 0}, Vector3(0, 1, 1), true, 5 * std::sqrt(2.0f)},
     };
@@ -235,13 +236,13 @@ TEST(RectShape, ContainsIsHalfOpenOverlapsIsStrict) {
         Vector2 p;
         bool inside;
     };
-    const Case cases[] = {{{10, 20}, true}, {{110, 70}, false}, {{109.9f, 69.9f}, true},
-                          {{9.9f, 30}, false}, {{60, 70}, false}, {{60, 45}, true}};
+    const Case cases[] = {{{10, 20}, true},    {{110, 70}, false}, {{109.9f, 69.9f}, true},
+                          {{9.9f, 30}, false}, {{60, 70}, false},  {{60, 45}, true}};
     for (const auto& c : cases) EXPECT_EQ(r.Contains(c.p), c.inside) << c.p.x << "," << c.p.y;
 
     EXPECT_FALSE(r.Overlaps(Rect(110, 20, 10, 10)));  // shared edge only
     EXPECT_TRUE(r.Overlaps(Rect(100, 60, 50, 50)));
-    EXPECT_TRUE(r.Overlaps(Rect(50, 30, 1, 1)));     // inside
+    EXPECT_TRUE(r.Overlaps(Rect(50, 30, 1, 1)));  // inside
     EXPECT_FALSE(r.Overlaps(Rect(0, 0, 5, 5)));
 
     Rect inverted(110, 70, -100, -50);  // the same area, given from the far corner
@@ -271,8 +272,7 @@ TEST(ColorValues, ConstantsBytesAndPacking) {
     };
     const Case cases[] = {
         {Color(1, 0.5f, 0, 1), 0xFF8000FFu},  // 0.5 * 255 = 127.5 rounds up
-        {Color::black(), 0x000000FFu},
-        {Color::clear(), 0x00000000u},
+        {Color::black(), 0x000000FFu},        {Color::clear(), 0x00000000u},
         {Color(2, -1, 0.2f, 1), 0xFF0033FFu},  // clamped; 0.2 * 255 = 51
         {Color::magenta(), 0xFF00FFFFu},
     };

@@ -20,14 +20,8 @@ TEST(MathfAngles, DeltaAngleIsShortestSignedDifferenceInHalfOpenRange) {
         {10, 350, -20},  // across the seam, backwards
         {350, 10, 20},   // across the seam, forwards
         {0, 180, 180},   // exactly opposite: +180, never -180
-        {0, -180, 180},
-        {180, 0, 180},
-        {0, 540, 180},
-        {90, -270, 0},
-        {0, 190, -170},
-        {720, 10, 10},
-        {-30, 30, 60},
-        {45, 45, 0},
+        {0, -180, 180}, {180, 0, 180}, {0, 540, 180}, {90, -270, 0},
+        {0, 190, -170}, {720, 10, 10}, {-30, 30, 60}, {45, 45, 0},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(Mathf::DeltaAngle(c.a, c.b), c.expected, 1e-4f) << c.a << " -> " << c.b;
@@ -40,13 +34,11 @@ struct LerpAngleCase {
 
 TEST(MathfAngles, LerpAngleGoesTheShorterWayAndClampsT) {
     const LerpAngleCase cases[] = {
-        {350, 10, 0.5f, 360},   // not wrapped back into 0..360
-        {10, 350, 0.5f, 0},
-        {0, 270, 0.5f, -45},    // 270 is 90 the other way
-        {0, 90, 2.0f, 90},      // t clamped
-        {0, 90, -1.0f, 0},
-        {0, 180, 0.5f, 90},     // a half turn goes the positive way
-        {720, 730, 0.5f, 725},  // a keeps its winding
+        {350, 10, 0.5f, 360},                        // not wrapped back into 0..360
+        {10, 350, 0.5f, 0},    {0, 270, 0.5f, -45},  // 270 is 90 the other way
+        {0, 90, 2.0f, 90},                           // t clamped
+        {0, 90, -1.0f, 0},     {0, 180, 0.5f, 90},   // a half turn goes the positive way
+        {720, 730, 0.5f, 725},                       // a keeps its winding
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(Mathf::LerpAngle(c.a, c.b, c.t), c.expected, 1e-4f) << c.a << " " << c.b << " " << c.t;
@@ -72,12 +64,8 @@ TEST(MathfWrapping, RepeatAndPingPong) {
     };
     const Case cases[] = {
         {370, 360, 10, 350},  // pingpong(370, 360): 720-period, 370 -> 360 - 10
-        {-10, 360, 350, 10},
-        {720, 360, 0, 0},
-        {0.5f, 1, 0.5f, 0.5f},
-        {1.5f, 1, 0.5f, 0.5f},
-        {2.25f, 1, 0.25f, 0.25f},
-        {3.0f, 1, 0.0f, 1.0f},
+        {-10, 360, 350, 10},   {720, 360, 0, 0},         {0.5f, 1, 0.5f, 0.5f},
+        {1.5f, 1, 0.5f, 0.5f}, {2.25f, 1, 0.25f, 0.25f}, {3.0f, 1, 0.0f, 1.0f},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(Mathf::Repeat(c.t, c.length), c.repeat, 1e-4f) << c.t;
@@ -90,7 +78,7 @@ TEST(MathfInterpolation, LerpClampsAndInverseLerpInverts) {
         float a, b, t, lerp, lerpUnclamped;
     };
     const Case cases[] = {
-        {0, 10, 0.25f, 2.5f, 2.5f}, {0, 10, 2, 10, 20},   {0, 10, -1, 0, -10},
+        {0, 10, 0.25f, 2.5f, 2.5f}, {0, 10, 2, 10, 20}, {0, 10, -1, 0, -10},
         {5, -5, 0.5f, 0, 0},        {-4, 4, 1, 4, 4},
     };
     for (const auto& c : cases) {
@@ -127,7 +115,8 @@ TEST(MathfInterpolation, MoveTowardsStopsOnTarget) {
         float current, target, maxDelta, expected;
     };
     const Case cases[] = {{0, 10, 3, 3}, {0, 10, 20, 10}, {10, 0, 3, 7}, {5, 5, 1, 5}, {-2, -8, 2.5f, -4.5f}};
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(Mathf::MoveTowards(c.current, c.target, c.maxDelta), c.expected);
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(Mathf::MoveTowards(c.current, c.target, c.maxDelta), c.expected);
 }
 
 TEST(MathfInterpolation, SmoothDampReachesTargetWithoutOvershootAndRespectsMaxSpeed) {
@@ -157,14 +146,10 @@ TEST(MathfApproximately, RelativeWithTinyAbsoluteFloor) {
         bool expected;
     };
     const Case cases[] = {
-        {1.0f, 1.0f + 1e-7f, true},
-        {1.0f, 1.00001f, false},
-        {0.0f, 0.0f, true},
-        {0.0f, 1e-30f, false},  // the floor is Epsilon * 8, far below 1e-30
-        {1e6f, 1e6f + 0.5f, true},
-        {1e6f, 1e6f + 2.0f, false},
-        {-1.0f, 1.0f, false},
-        {-3.0f, -3.0f, true},
+        {1.0f, 1.0f + 1e-7f, true}, {1.0f, 1.00001f, false},
+        {0.0f, 0.0f, true},         {0.0f, 1e-30f, false},  // the floor is Epsilon * 8, far below 1e-30
+        {1e6f, 1e6f + 0.5f, true},  {1e6f, 1e6f + 2.0f, false},
+        {-1.0f, 1.0f, false},       {-3.0f, -3.0f, true},
     };
     for (const auto& c : cases) EXPECT_EQ(Mathf::Approximately(c.a, c.b), c.expected) << c.a << " vs " << c.b;
 }

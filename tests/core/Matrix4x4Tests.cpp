@@ -80,8 +80,8 @@ TEST(Matrix4x4Transform, TrsMatchesScaleThenRotateThenTranslate) {
     for (const auto& c : kTrsCases) {
         Quaternion q = Quaternion::Euler(c.euler);
         Matrix4x4 m = Matrix4x4::TRS(c.position, q, c.scale);
-        EXPECT_TRUE(MatrixNear(m, Matrix4x4::Translate(c.position) * Matrix4x4::Rotate(q) * Matrix4x4::Scale(c.scale),
-                               1e-4f));
+        EXPECT_TRUE(MatrixNear(
+            m, Matrix4x4::Translate(c.position) * Matrix4x4::Rotate(q) * Matrix4x4::Scale(c.scale), 1e-4f));
         for (const Vector3& p : points) {
             Vector3 expected = c.position + q * Vector3::Scale(c.scale, p);
             EXPECT_TRUE(mathtest::Near(m.MultiplyPoint3x4(p), expected, 1e-3f));
@@ -89,8 +89,9 @@ TEST(Matrix4x4Transform, TrsMatchesScaleThenRotateThenTranslate) {
             EXPECT_TRUE(mathtest::Near(m.MultiplyVector(p), q * Vector3::Scale(c.scale, p), 1e-3f));
         }
     }
-    EXPECT_TRUE(mathtest::Near(Matrix4x4::Rotate(Quaternion::Euler(0, 90, 0)).MultiplyVector(Vector3::forward()),
-                               Vector3::right(), 1e-6f));
+    EXPECT_TRUE(
+        mathtest::Near(Matrix4x4::Rotate(Quaternion::Euler(0, 90, 0)).MultiplyVector(Vector3::forward()),
+                       Vector3::right(), 1e-6f));
 }
 
 TEST(Matrix4x4Transform, DecomposesTrs) {
@@ -162,7 +163,7 @@ TEST(Matrix4x4Projection, PerspectiveMapsNearAndFarToMinusOneAndOne) {
     const Case cases[] = {
         {{0, 0, zn}, {0, 0, -1}},
         {{0, 0, zf}, {0, 0, 1}},
-        {{0, t * 10, 10}, {0, 1, 0}},            // top edge of the view at depth 10 (z per depth below)
+        {{0, t * 10, 10}, {0, 1, 0}},           // top edge of the view at depth 10 (z per depth below)
         {{-t * aspect * 5, 0, 5}, {-1, 0, 0}},  // left edge at depth 5
         {{t * aspect * zn, -t * zn, zn}, {1, -1, -1}},
     };
@@ -188,8 +189,8 @@ TEST(Matrix4x4Projection, BadPerspectiveArgumentsGiveIdentityWithDiagnostic) {
     struct Case {
         float fov, aspect, zn, zf;
     };
-    const Case cases[] = {{0, 1, 0.1f, 10}, {180, 1, 0.1f, 10}, {60, 0, 0.1f, 10}, {60, 1, 0, 10}, {60, 1, 5, 5},
-                          {60, 1, 10, 1}};
+    const Case cases[] = {{0, 1, 0.1f, 10}, {180, 1, 0.1f, 10}, {60, 0, 0.1f, 10},
+                          {60, 1, 0, 10},   {60, 1, 5, 5},      {60, 1, 10, 1}};
     engine::LogRouter::SetEchoToStderr(false);
     for (const auto& c : cases) {
         engine::LogCapture capture;
@@ -227,7 +228,8 @@ TEST(Matrix4x4Projection, LookAtViewPutsTheTargetStraightAhead) {
         EXPECT_TRUE(MatrixNear(view, Matrix4x4::LookAt(c.eye, c.target).inverse(), 1e-4f));
     }
     // With the projection: the target lands in the middle of the screen, in front of the camera.
-    Matrix4x4 vp = Matrix4x4::Perspective(60, 1, 0.1f, 100) * Matrix4x4::LookAtView(Vector3(3, 4, 5), Vector3(-1, 0, 2));
+    Matrix4x4 vp =
+        Matrix4x4::Perspective(60, 1, 0.1f, 100) * Matrix4x4::LookAtView(Vector3(3, 4, 5), Vector3(-1, 0, 2));
     Vector3 ndc = vp.MultiplyPoint(Vector3(-1, 0, 2));
     EXPECT_NEAR(ndc.x, 0, 1e-4f);
     EXPECT_NEAR(ndc.y, 0, 1e-4f);

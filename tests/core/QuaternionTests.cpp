@@ -35,8 +35,8 @@ TEST(QuaternionEuler, AxisConventionsAndApplicationOrder) {
         {{0, 45, 0}, Vector3::forward(), Vector3(kHalf, 0, kHalf)},
         {{0, 0, 0}, Vector3(1, 2, 3), Vector3(1, 2, 3)},
         // Order: Z first, then X, then Y.
-        {{90, 90, 0}, Vector3::right(), Vector3::back()},     // X leaves right alone, Y turns it back
-        {{0, 90, 90}, Vector3::right(), Vector3::up()},       // Z lifts right to up, Y keeps up (Y first: back)
+        {{90, 90, 0}, Vector3::right(), Vector3::back()},  // X leaves right alone, Y turns it back
+        {{0, 90, 90}, Vector3::right(), Vector3::up()},    // Z lifts right to up, Y keeps up (Y first: back)
         {{90, 0, 90}, Vector3::right(), Vector3::forward()},  // Z: up, then X: forward (X first: up)
         {{90, 90, 90}, Vector3::right(), Vector3::right()},   // Z: up, X: forward, Y: right
     };
@@ -92,6 +92,9 @@ TEST(QuaternionEuler, EulerAnglesInvertsEulerWithEachComponentIn0To360) {
         {{90, 30, 30}, {90, 0, 0}, 1e-3f},
         {{270, 10, 20}, {270, 30, 0}, 1e-3f},
         {{-90, 10, 20}, {270, 30, 0}, 1e-3f},
+        // A hair off the pole the float input cannot separate yaw from roll either.
+        {{89.9999f, 37, 11}, {90, 26, 0}, 0.01f},
+        {{-89.9999f, 37, 11}, {270, 48, 0}, 0.01f},
     };
     for (const auto& c : cases) {
         Quaternion q = Quaternion::Euler(c.in);
@@ -100,11 +103,12 @@ TEST(QuaternionEuler, EulerAnglesInvertsEulerWithEachComponentIn0To360) {
             EXPECT_GE(e[i], 0.0f);
             EXPECT_LT(e[i], 360.0f);
             EXPECT_TRUE(mathtest::SameAngle(e[i], c.expected[i], c.tol))
-                << "Euler(" << c.in.x << ", " << c.in.y << ", " << c.in.z << ") axis " << i << " gave " << e[i]
-                << " expected " << c.expected[i];
+                << "Euler(" << c.in.x << ", " << c.in.y << ", " << c.in.z << ") axis " << i << " gave "
+                << e[i] << " expected " << c.expected[i];
         }
         // Whatever the branch, the angles rebuild the same rotation.
-        EXPECT_LT(Quaternion::Angle(Quaternion::Euler(e), q), 0.01f) << c.in.x << " " << c.in.y << " " << c.in.z;
+        EXPECT_LT(Quaternion::Angle(Quaternion::Euler(e), q), 0.01f)
+            << c.in.x << " " << c.in.y << " " << c.in.z;
     }
 }
 
@@ -133,7 +137,7 @@ TEST(QuaternionAngleAxis, RotatesByDegreesAboutNormalisedAxis) {
         {180, Vector3::right(), Vector3::up(), Vector3::down()},
         {45, Vector3::up(), Vector3::forward(), Vector3(kHalf, 0, kHalf)},
         {-90, Vector3::forward(), Vector3::right(), Vector3::down()},
-        {120, Vector3(1, 1, 1), Vector3::right(), Vector3::up()},  // a third of a turn about the diagonal
+        {120, Vector3(1, 1, 1), Vector3::right(), Vector3::up()},   // a third of a turn about the diagonal
         {90, Vector3::zero(), Vector3(1, 2, 3), Vector3(1, 2, 3)},  // no axis: no rotation
         {360, Vector3::up(), Vector3(1, 2, 3), Vector3(1, 2, 3)},
     };
@@ -141,7 +145,8 @@ TEST(QuaternionAngleAxis, RotatesByDegreesAboutNormalisedAxis) {
         EXPECT_TRUE(mathtest::Near(Quaternion::AngleAxis(c.angle, c.axis) * c.in, c.expected, 1e-5f))
             << c.angle << " about " << c.axis.x << "," << c.axis.y << "," << c.axis.z;
     }
-    EXPECT_EQ(Quaternion::AngleAxis(360, Vector3::up()), Quaternion::identity());  // -identity is the same rotation
+    EXPECT_EQ(Quaternion::AngleAxis(360, Vector3::up()),
+              Quaternion::identity());  // -identity is the same rotation
     EXPECT_EQ(Quaternion::AngleAxis(90, Vector3::up()), Quaternion::Euler(0, 90, 0));
 
     float angle = 0;
@@ -186,10 +191,8 @@ TEST(QuaternionLookRotation, DegenerateInputsGiveFiniteRotations) {
         Vector3 forward, up;
     };
     const Case parallel[] = {
-        {Vector3::up(), Vector3::up()},
-        {Vector3::down(), Vector3::up()},
-        {Vector3(0, 5, 0), Vector3(0, -2, 0)},
-        {Vector3::right(), Vector3::right()},
+        {Vector3::up(), Vector3::up()},        {Vector3::down(), Vector3::up()},
+        {Vector3(0, 5, 0), Vector3(0, -2, 0)}, {Vector3::right(), Vector3::right()},
         {Vector3::forward(), Vector3::zero()},
     };
     for (const auto& c : parallel) {
@@ -224,7 +227,8 @@ TEST(QuaternionFromToRotation, SmallestRotationBetweenDirections) {
                                  << c.to.y << "," << c.to.z;
     }
     // General directions: lands on the target and turns by exactly the angle between them.
-    const Vector3 pairs[][2] = {{Vector3(1, 2, 3), Vector3(-2, 0.5f, 1)}, {Vector3(0.1f, -1, 0), Vector3(3, 3, -3)}};
+    const Vector3 pairs[][2] = {{Vector3(1, 2, 3), Vector3(-2, 0.5f, 1)},
+                                {Vector3(0.1f, -1, 0), Vector3(3, 3, -3)}};
     for (const auto& p : pairs) {
         Quaternion q = Quaternion::FromToRotation(p[0], p[1]);
         EXPECT_TRUE(mathtest::Near(q * p[0].normalized(), p[1].normalized(), 1e-5f));
@@ -233,7 +237,8 @@ TEST(QuaternionFromToRotation, SmallestRotationBetweenDirections) {
 }
 
 TEST(QuaternionFromToRotation, OppositeDirectionsTurnHalfWayAboutAPerpendicular) {
-    const Vector3 froms[] = {Vector3::forward(), Vector3::up(), Vector3::right(), Vector3(1, 1, 0), Vector3(-2, 3, 5)};
+    const Vector3 froms[] = {Vector3::forward(), Vector3::up(), Vector3::right(), Vector3(1, 1, 0),
+                             Vector3(-2, 3, 5)};
     for (const Vector3& from : froms) {
         Quaternion q = Quaternion::FromToRotation(from, -from * 2.0f);
         ASSERT_TRUE(q.IsFinite());
@@ -325,14 +330,16 @@ TEST(QuaternionAngle, RotateTowardsStepsByAtMostTheGivenDegrees) {
 }
 
 TEST(QuaternionAlgebra, InverseUndoesTheRotation) {
-    const Quaternion qs[] = {Quaternion::Euler(10, 20, 30), Quaternion::Euler(-80, 170, 5), Quaternion::identity()};
+    const Quaternion qs[] = {Quaternion::Euler(10, 20, 30), Quaternion::Euler(-80, 170, 5),
+                             Quaternion::identity()};
     const Vector3 v(1, -2, 3.5f);
     for (const Quaternion& q : qs) {
         EXPECT_EQ(q * q.Inverse(), Quaternion::identity());
         EXPECT_EQ(Quaternion::Inverse(q) * q, Quaternion::identity());
         EXPECT_TRUE(mathtest::Near(q.Inverse() * (q * v), v, 1e-5f));
     }
-    EXPECT_TRUE(mathtest::Near(Quaternion::Euler(0, 90, 0).Inverse() * Vector3::right(), Vector3::forward(), 1e-6f));
+    EXPECT_TRUE(
+        mathtest::Near(Quaternion::Euler(0, 90, 0).Inverse() * Vector3::right(), Vector3::forward(), 1e-6f));
 }
 
 TEST(QuaternionAlgebra, EqualityMeansSameRotation) {

@@ -91,7 +91,7 @@ TEST(Vector3Normalize, TinyAndInvalidVectorsBecomeZero) {
         {Vector3(3, 4, 0), Vector3(0.6f, 0.8f, 0)},
         {Vector3(0, 0, -10), Vector3(0, 0, -1)},
         {Vector3(1e-6f, 0, 0), Vector3::zero()},
-        {Vector3(0.99e-5f, 0, 0), Vector3::zero()},  // just under the 1e-5 threshold
+        {Vector3(0.99e-5f, 0, 0), Vector3::zero()},   // just under the 1e-5 threshold
         {Vector3(1.01e-5f, 0, 0), Vector3(1, 0, 0)},  // just over it
         {Vector3::zero(), Vector3::zero()},
         {Vector3(nan, 1, 0), Vector3::zero()},
@@ -136,9 +136,9 @@ TEST(Vector3Angles, SignedAngleFollowsPositiveYaw) {
         {Vector3::forward(), Vector3::left(), Vector3::up(), -90},
         {Vector3::forward(), Vector3::right(), Vector3::down(), -90},
         {Vector3::forward(), Vector3(-1, 0, -1), Vector3::up(), -135},
-        {Vector3::right(), Vector3::up(), Vector3::forward(), 90},  // positive roll
+        {Vector3::right(), Vector3::up(), Vector3::forward(), 90},    // positive roll
         {Vector3::forward(), Vector3::down(), Vector3::right(), 90},  // positive pitch looks down
-        {Vector3::forward(), Vector3::back(), Vector3::up(), 180},  // collinear counts as positive
+        {Vector3::forward(), Vector3::back(), Vector3::up(), 180},    // collinear counts as positive
     };
     for (const auto& c : cases) EXPECT_NEAR(Vector3::SignedAngle(c.from, c.to, c.axis), c.expected, 1e-4f);
 }

@@ -1,0 +1,560 @@
+// The preference store and its SQLite file.
+//
+// File format (private to this file): one table
+//   preferences(key TEXT PRIMARY KEY, kind INTEGER (1 int, 2 float), value INTEGER)
+// with PRAGMA application_id = kApplicationId and user_version = kSchemaVersion. A float is
+// kept as its 32-bit pattern so that every float, NaN included, comes back bit for bit (SQLite
+// turns a NaN REAL into NULL).
+//
+// Durability: WAL journal with synchronous=NORMAL. A commit is complete once its frames are in
+// the WAL file, which the operating system holds even when our process is killed the next
+// instant; a later open replays the WAL up to the last complete commit and ignores a torn tail.
+// So a killed process loses at most the frame that had not flushed yet and never corrupts the
+// store. NORMAL skips the fsync per commit, which only matters on power loss, where the most
+// recent commits may roll back (still never corrupt); FULL would put an fsync in every frame
+// that changes a key, a stall of milliseconds on ordinary disks, for a guarantee the game does
+// not need. The WAL is synced at each checkpoint and at close.
+#include "engine/storage/PreferenceDatabase.h"
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+constexpr int32_t kApplicationId = 0x42434250;  // "BCBP"
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 100;  // another process holding the file: wait briefly, retry next flush
+
+enum class Kind : int { Int = 1, Float = 2 };
+
+struct Value {
+    Kind kind;
+    int32_t bits;  // the int, or the float's bit pattern
+};
+
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+template <class T>
+using KeyMap = std::unordered_map<std::string, T, KeyHash, std::equal_to<>>;
+
+// Changes not yet on disk: an optional wipe, then per key the value to write (nullopt: delete).
+struct Changes {
+    bool clearAll = false;
+    KeyMap<std::optional<Value>> keys;
+
+    bool empty() const { return !clearAll && keys.empty(); }
+    size_t size() const { return keys.size() + (clearAll ? 1 : 0); }
+    void reset() {
+        clearAll = false;
+        keys.clear();
+    }
+    void set(std::string_view key, std::optional<Value> v) {
+        auto it = keys.find(key);
+        if (it != keys.end())
+            it->second = v;
+        else
+            keys.emplace(std::string(key), v);
+    }
+    void wipe() {
+        clearAll = true;
+        keys.clear();
+    }
+    // Applies `later` on top of these changes.
+    void absorb(Changes&& later) {
+        if (later.clearAll) wipe();
+        for (auto& [k, v] : later.keys) keys.insert_or_assign(k, v);
+        later.reset();
+    }
+};
+
+struct StmtDeleter {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+// SQLite reports these for content it cannot read as a database of ours.
+bool isContentError(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+std::string utcStamp() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+const char* const kSideFiles[] = {"-wal", "-shm", "-journal"};
+
+}  // namespace
+
+struct PreferenceDatabase::Impl {
+    KeyMap<Value> table;
+    Changes committed;  // ready for the next flush
+    Changes group;      // inside the open group, handed over at the outermost commit
+    int groupDepth = 0;
+    int unbackedChanges = 0;  // writes made while no file was attached
+
+    sqlite3* db = nullptr;
+    std::filesystem::path file;
+    Stmt upsert, erase, eraseAll, begin, commit, rollback;
+    bool flushFailing = false;
+
+    enum class Outcome { Ok, Unusable, Failed };
+
+    // ----- memory side -----
+
+    void record(std::string_view key, std::optional<Value> v) {
+        if (!db) {
+            ++unbackedChanges;
+            return;
+        }
+        (groupDepth > 0 ? group : committed).set(key, v);
+    }
+
+    void write(std::string_view key, Value v) {
+        auto it = table.find(key);
+        if (it != table.end())
+            it->second = v;
+        else
+            table.emplace(std::string(key), v);
+        record(key, v);
+    }
+
+    const Value* find(std::string_view key) const {
+        auto it = table.find(key);
+        return it == table.end() ? nullptr : &it->second;
+    }
+
+    // ----- file side -----
+
+    int prepare(const char* sql, Stmt& out) {
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        out.reset(s);
+        return rc;
+    }
+
+    // Runs a statement that yields at most one row; `text`/`number` receive its first column.
+    int single(const char* sql, std::string* text = nullptr, int64_t* number = nullptr) {
+        Stmt s;
+        int rc = prepare(sql, s);
+        if (rc != SQLITE_OK) return rc;
+        rc = sqlite3_step(s.get());
+        if (rc == SQLITE_ROW) {
+            if (text) {
+                const unsigned char* t = sqlite3_column_text(s.get(), 0);
+                *text = t ? reinterpret_cast<const char*>(t) : "";
+            }
+            if (number) *number = sqlite3_column_int64(s.get(), 0);
+            rc = sqlite3_step(s.get());
+        }
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    void detach() {
+        upsert.reset();
+        erase.reset();
+        eraseAll.reset();
+        begin.reset();
+        commit.reset();
+        rollback.reset();
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    Outcome fail(int rc, std::string& reason) {
+        reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        detach();
+        return isContentError(rc) ? Outcome::Unusable : Outcome::Failed;
+    }
+
+    Outcome createSchema(std::string& reason) {
+        int rc = single("BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK)
+            rc = single("CREATE TABLE preferences("
+                        "key TEXT PRIMARY KEY NOT NULL, "
+                        "kind INTEGER NOT NULL CHECK (kind IN (1, 2)), "
+                        "value INTEGER NOT NULL) WITHOUT ROWID");
+        // Pragma arguments cannot be bound; these are our own constants.
+        if (rc == SQLITE_OK) rc = single("PRAGMA application_id = 1111704144");  // kApplicationId
+        if (rc == SQLITE_OK) rc = single("PRAGMA user_version = 1");              // kSchemaVersion
+        if (rc == SQLITE_OK) rc = single("COMMIT");
+        if (rc != SQLITE_OK) {
+            if (!sqlite3_get_autocommit(db)) single("ROLLBACK");
+            return fail(rc, reason);
+        }
+        return Outcome::Ok;
+    }
+
+    // Checks that the attached file is one of our stores and says why not.
+    Outcome checkSchema(std::string& reason) {
+        int64_t appId = 0, version = 0, tables = 0;
+        int rc = single("PRAGMA application_id", nullptr, &appId);
+        if (rc == SQLITE_OK) rc = single("PRAGMA user_version", nullptr, &version);
+        if (rc == SQLITE_OK) rc = single("SELECT count(*) FROM sqlite_schema", nullptr, &tables);
+        if (rc != SQLITE_OK) return fail(rc, reason);
+
+        if (tables == 0 && appId == 0 && version == 0) return createSchema(reason);
+
+        if (appId != kApplicationId) {
+            reason = "holds another schema (not a preference store";
+            std::string names;
+            Stmt s;
+            if (prepare("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name LIMIT 5", s) ==
+                SQLITE_OK) {
+                while (sqlite3_step(s.get()) == SQLITE_ROW) {
+                    const unsigned char* t = sqlite3_column_text(s.get(), 0);
+                    names += (names.empty() ? "" : ", ") + std::string(t ? reinterpret_cast<const char*>(t) : "");
+                }
+            }
+            reason += names.empty() ? ")" : "; tables: " + names + ")";
+            detach();
+            return Outcome::Unusable;
+        }
+        if (version != kSchemaVersion) {
+            reason = "has schema version " + std::to_string(version) + "; this build reads version " +
+                     std::to_string(kSchemaVersion);
+            detach();
+            return Outcome::Unusable;
+        }
+        std::vector<std::string> columns;
+        {
+            Stmt s;
+            rc = prepare("SELECT name FROM pragma_table_info(?1) ORDER BY cid", s);
+            if (rc != SQLITE_OK) return fail(rc, reason);
+            sqlite3_bind_text(s.get(), 1, "preferences", -1, SQLITE_STATIC);
+            while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+                const unsigned char* t = sqlite3_column_text(s.get(), 0);
+                columns.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+            }
+            if (rc != SQLITE_DONE) return fail(rc, reason);
+        }
+        if (columns != std::vector<std::string>{"key", "kind", "value"}) {
+            reason = "lacks the table 'preferences' with the columns key, kind, value";
+            detach();
+            return Outcome::Unusable;
+        }
+        return Outcome::Ok;
+    }
+
+    Outcome load(KeyMap<Value>& out, int& skipped, std::string& firstSkipped, std::string& reason) {
+        Stmt s;
+        int rc = prepare("SELECT key, kind, value FROM preferences", s);
+        if (rc != SQLITE_OK) return fail(rc, reason);
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            const char* k = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+            std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(s.get(), 0)));
+            int64_t kind = sqlite3_column_int64(s.get(), 1);
+            int64_t value = sqlite3_column_int64(s.get(), 2);
+            bool ok = sqlite3_column_type(s.get(), 0) == SQLITE_TEXT &&
+                      sqlite3_column_type(s.get(), 2) == SQLITE_INTEGER &&
+                      (kind == static_cast<int>(Kind::Int) || kind == static_cast<int>(Kind::Float)) &&
+                      value >= INT32_MIN && value <= INT32_MAX;
+            if (!ok) {
+                if (skipped++ == 0) firstSkipped = key;
+                continue;
+            }
+            out.insert_or_assign(std::move(key), Value{static_cast<Kind>(kind), static_cast<int32_t>(value)});
+        }
+        if (rc != SQLITE_DONE) return fail(rc, reason);
+        return Outcome::Ok;
+    }
+
+    // Opens `path` and loads it into the table. Unusable: the content is bad (move it aside);
+    // Failed: the file cannot be used for another reason (permissions, locks, I/O).
+    Outcome attach(const std::filesystem::path& path, std::string& reason) {
+        std::error_code ec;
+        auto st = std::filesystem::status(path, ec);
+        if (!ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+            reason = "is not a regular file";
+            return Outcome::Unusable;
+        }
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, reason);
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            reason = "can only be opened read-only";
+            detach();
+            return Outcome::Failed;
+        }
+
+        std::string mode;
+        rc = single("PRAGMA journal_mode = WAL", &mode);
+        if (rc != SQLITE_OK) return fail(rc, reason);
+        rc = single("PRAGMA synchronous = NORMAL");
+        if (rc != SQLITE_OK) return fail(rc, reason);
+
+        {
+            Stmt s;
+            rc = prepare("PRAGMA quick_check", s);
+            if (rc != SQLITE_OK) return fail(rc, reason);
+            rc = sqlite3_step(s.get());
+            if (rc != SQLITE_ROW) return fail(rc, reason);
+            const unsigned char* t = sqlite3_column_text(s.get(), 0);
+            std::string first = t ? reinterpret_cast<const char*>(t) : "";
+            if (first != "ok") {
+                reason = "failed its integrity check (" + first + ")";
+                s.reset();
+                detach();
+                return Outcome::Unusable;
+            }
+        }
+
+        Outcome o = checkSchema(reason);
+        if (o != Outcome::Ok) return o;
+
+        KeyMap<Value> loaded;
+        int skipped = 0;
+        std::string firstSkipped;
+        o = load(loaded, skipped, firstSkipped, reason);
+        if (o != Outcome::Ok) return o;
+
+        if ((rc = prepare("INSERT INTO preferences(key, kind, value) VALUES (?1, ?2, ?3) "
+                          "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                          upsert)) != SQLITE_OK ||
+            (rc = prepare("DELETE FROM preferences WHERE key = ?1", erase)) != SQLITE_OK ||
+            (rc = prepare("DELETE FROM preferences", eraseAll)) != SQLITE_OK ||
+            (rc = prepare("BEGIN IMMEDIATE", begin)) != SQLITE_OK ||
+            (rc = prepare("COMMIT", commit)) != SQLITE_OK ||
+            (rc = prepare("ROLLBACK", rollback)) != SQLITE_OK)
+            return fail(rc, reason);
+
+        if (mode != "wal")
+            Diag::Warning("PreferenceStore: " + quoted(path) + " runs in journal mode '" + mode +
+                          "' because this file system refuses WAL; saving still works");
+        if (skipped > 0)
+            Diag::Warning("PreferenceStore: " + quoted(path) + ": ignored " + std::to_string(skipped) +
+                          " row(s) with an unknown kind or value (first key '" + firstSkipped + "')");
+        table = std::move(loaded);
+        file = path;
+        return Outcome::Ok;
+    }
+
+    // Renames the file and its side files to <file>.corrupt-<UTC time>[-n]. A side file that
+    // cannot be moved is removed: a stale WAL next to a fresh database would be replayed into it.
+    bool moveAside(const std::filesystem::path& path, std::filesystem::path& target, std::string& error) {
+        std::error_code ec;
+        std::string base = path.string() + ".corrupt-" + utcStamp();
+        target = base;
+        for (int n = 2; std::filesystem::exists(target, ec) || std::filesystem::exists(target.string() + "-wal", ec);
+             ++n)
+            target = base + "-" + std::to_string(n);
+        std::filesystem::rename(path, target, ec);
+        if (ec) {
+            error = ec.message();
+            return false;
+        }
+        for (const char* side : kSideFiles) {
+            std::filesystem::path from = path.string() + side;
+            if (!std::filesystem::exists(from, ec)) continue;
+            std::filesystem::rename(from, target.string() + side, ec);
+            if (ec) std::filesystem::remove(from, ec);
+            if (ec) {
+                error = "cannot move or remove " + quoted(from) + ": " + ec.message();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool stepAll(std::string& error) {
+        auto run = [&](sqlite3_stmt* s) {
+            int rc = sqlite3_step(s);
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+            return rc == SQLITE_DONE || rc == SQLITE_ROW;
+        };
+        if (!run(begin.get())) return error = sqlite3_errmsg(db), false;
+        if (committed.clearAll && !run(eraseAll.get())) return error = sqlite3_errmsg(db), false;
+        for (auto& [key, v] : committed.keys) {
+            sqlite3_stmt* s = v ? upsert.get() : erase.get();
+            sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            if (v) {
+                sqlite3_bind_int(s, 2, static_cast<int>(v->kind));
+                sqlite3_bind_int(s, 3, v->bits);
+            }
+            if (!run(s)) return error = sqlite3_errmsg(db), false;
+        }
+        if (!run(commit.get())) return error = sqlite3_errmsg(db), false;
+        return true;
+    }
+
+    bool flush() {
+        if (!db || committed.empty()) return true;
+        std::string error;
+        if (!stepAll(error)) {
+            if (!sqlite3_get_autocommit(db)) {
+                sqlite3_step(rollback.get());
+                sqlite3_reset(rollback.get());
+            }
+            if (!flushFailing)
+                Diag::Error("PreferenceStore: could not save " + std::to_string(committed.size()) +
+                            " change(s) to " + quoted(file) + " (" + error +
+                            "); keeping them in memory and retrying at the next flush");
+            flushFailing = true;
+            return false;
+        }
+        committed.reset();
+        if (flushFailing) Diag::Info("PreferenceStore: saving to " + quoted(file) + " works again");
+        flushFailing = false;
+        return true;
+    }
+};
+
+PreferenceDatabase::PreferenceDatabase() : impl_(std::make_unique<Impl>()) {}
+
+PreferenceDatabase::~PreferenceDatabase() { Close(); }
+
+bool PreferenceDatabase::Open(const std::filesystem::path& directory) {
+    Impl& m = *impl_;
+    if (m.groupDepth > 0) {
+        Diag::Error("PreferenceStore: Open(" + quoted(directory) + ") refused while a group of writes is open");
+        return false;
+    }
+    if (m.db) Close();
+    if (m.unbackedChanges > 0)
+        Diag::Warning("PreferenceStore: Open(" + quoted(directory) + ") drops " + std::to_string(m.unbackedChanges) +
+                      " change(s) made while no store file was open");
+    m.table.clear();
+    m.committed.reset();
+    m.unbackedChanges = 0;
+    m.flushFailing = false;
+
+    if (directory.empty()) {
+        Diag::Error("PreferenceStore: Open() needs a directory; preferences will not be saved this run");
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(directory, ec);
+    if (ec) {
+        Diag::Error("PreferenceStore: cannot create the folder " + quoted(directory) + " (" + ec.message() +
+                    "); preferences will not be saved this run");
+        return false;
+    }
+
+    std::filesystem::path path = directory / kFileName;
+    std::string reason;
+    Impl::Outcome o = m.attach(path, reason);
+    if (o == Impl::Outcome::Unusable) {
+        std::filesystem::path target;
+        std::string error;
+        if (!m.moveAside(path, target, error)) {
+            Diag::Error("PreferenceStore: " + quoted(path) + " " + reason + " and cannot be moved aside (" + error +
+                        "); preferences will not be saved this run");
+            return false;
+        }
+        Diag::Error("PreferenceStore: " + quoted(path) + " " + reason + "; moved it to " + quoted(target) +
+                    " and started a fresh store");
+        o = m.attach(path, reason);
+    }
+    if (o != Impl::Outcome::Ok) {
+        Diag::Error("PreferenceStore: cannot use " + quoted(path) + " (" + reason +
+                    "); preferences will not be saved this run");
+        m.table.clear();
+        return false;
+    }
+    return true;
+}
+
+void PreferenceDatabase::Close() {
+    Impl& m = *impl_;
+    if (m.groupDepth > 0) {
+        Diag::Error("PreferenceStore: Close() while a group of writes is open; its " +
+                    std::to_string(m.group.size()) + " change(s) are not saved");
+        m.group.reset();
+        m.groupDepth = 0;
+    }
+    if (!m.db) return;
+    if (!m.flush())
+        Diag::Error("PreferenceStore: closed " + quoted(m.file) + " with " + std::to_string(m.committed.size()) +
+                    " change(s) that could not be saved");
+    m.committed.reset();
+    m.detach();
+    m.file.clear();
+    m.unbackedChanges = 0;
+    m.flushFailing = false;
+}
+
+bool PreferenceDatabase::IsOpen() const { return impl_->db != nullptr; }
+
+std::filesystem::path PreferenceDatabase::FilePath() const { return impl_->file; }
+
+int32_t PreferenceDatabase::GetInt(std::string_view key) const {
+    const Value* v = impl_->find(key);
+    return v && v->kind == Kind::Int ? v->bits : 0;
+}
+
+float PreferenceDatabase::GetFloat(std::string_view key) const {
+    const Value* v = impl_->find(key);
+    return v && v->kind == Kind::Float ? std::bit_cast<float>(v->bits) : 0.0f;
+}
+
+void PreferenceDatabase::SetInt(std::string_view key, int32_t value) { impl_->write(key, Value{Kind::Int, value}); }
+
+void PreferenceDatabase::SetFloat(std::string_view key, float value) {
+    impl_->write(key, Value{Kind::Float, std::bit_cast<int32_t>(value)});
+}
+
+bool PreferenceDatabase::HasKey(std::string_view key) const { return impl_->find(key) != nullptr; }
+
+void PreferenceDatabase::DeleteKey(std::string_view key) {
+    Impl& m = *impl_;
+    auto it = m.table.find(key);
+    if (it == m.table.end()) return;  // nothing in memory means nothing on disk either
+    m.table.erase(it);
+    m.record(key, std::nullopt);
+}
+
+void PreferenceDatabase::DeleteAll() {
+    Impl& m = *impl_;
+    m.table.clear();
+    if (!m.db) {
+        ++m.unbackedChanges;
+        return;
+    }
+    (m.groupDepth > 0 ? m.group : m.committed).wipe();
+}
+
+int PreferenceDatabase::KeyCount() const { return static_cast<int>(impl_->table.size()); }
+
+bool PreferenceDatabase::Flush() { return impl_->flush(); }
+
+bool PreferenceDatabase::HasUnsavedChanges() const { return !impl_->committed.empty() || !impl_->group.empty(); }
+
+bool PreferenceDatabase::LastFlushFailed() const { return impl_->flushFailing; }
+
+void PreferenceDatabase::BeginGroup() { ++impl_->groupDepth; }
+
+void PreferenceDatabase::CommitGroup() {
+    Impl& m = *impl_;
+    if (m.groupDepth == 0) {
+        Diag::Error("PreferenceStore: CommitGroup() without a matching BeginGroup(); ignored");
+        return;
+    }
+    if (--m.groupDepth == 0) m.committed.absorb(std::move(m.group));
+}
+
+int PreferenceDatabase::GroupDepth() const { return impl_->groupDepth; }
+
+}  // namespace engine
