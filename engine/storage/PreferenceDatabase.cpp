@@ -171,6 +171,12 @@ struct PreferenceDatabase::Impl {
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
+    void keepFilesOnClose(bool keep) {
+        int on = keep ? 1 : 0;
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, on, nullptr);
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &on);
+    }
+
     void detach() {
         upsert.reset();
         erase.reset();
@@ -182,10 +188,16 @@ struct PreferenceDatabase::Impl {
         db = nullptr;
     }
 
+    // Unusable reasons complete "'<file>' ..."; Failed reasons stand in parentheses.
     Outcome fail(int rc, std::string& reason) {
-        reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         detach();
-        return isContentError(rc) ? Outcome::Unusable : Outcome::Failed;
+        if (!isContentError(rc)) {
+            reason = message;
+            return Outcome::Failed;
+        }
+        reason = "cannot be read (" + message + ")";
+        return Outcome::Unusable;
     }
 
     Outcome createSchema(std::string& reason) {
@@ -207,14 +219,16 @@ struct PreferenceDatabase::Impl {
     }
 
     // Checks that the attached file is one of our stores and says why not.
-    Outcome checkSchema(std::string& reason) {
+    // `fresh`: an empty database, ready for createSchema.
+    Outcome checkSchema(bool& fresh, std::string& reason) {
         int64_t appId = 0, version = 0, tables = 0;
         int rc = single("PRAGMA application_id", nullptr, &appId);
         if (rc == SQLITE_OK) rc = single("PRAGMA user_version", nullptr, &version);
         if (rc == SQLITE_OK) rc = single("SELECT count(*) FROM sqlite_schema", nullptr, &tables);
         if (rc != SQLITE_OK) return fail(rc, reason);
 
-        if (tables == 0 && appId == 0 && version == 0) return createSchema(reason);
+        fresh = tables == 0 && appId == 0 && version == 0;
+        if (fresh) return Outcome::Ok;
 
         if (appId != kApplicationId) {
             reason = "holds another schema (not a preference store";
@@ -293,18 +307,17 @@ struct PreferenceDatabase::Impl {
         if (rc != SQLITE_OK) return fail(rc, reason);
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        // Until the file has proved good, closing must leave it and its WAL exactly as found
+        // (by default the last connection folds the WAL into the file and deletes it).
+        keepFilesOnClose(true);
         if (sqlite3_db_readonly(db, "main") == 1) {
             reason = "can only be opened read-only";
             detach();
             return Outcome::Failed;
         }
 
-        std::string mode;
-        rc = single("PRAGMA journal_mode = WAL", &mode);
-        if (rc != SQLITE_OK) return fail(rc, reason);
-        rc = single("PRAGMA synchronous = NORMAL");
-        if (rc != SQLITE_OK) return fail(rc, reason);
-
+        // Nothing is written before the file has proved to be ours: a foreign file moved aside
+        // must keep its bytes.
         {
             Stmt s;
             rc = prepare("PRAGMA quick_check", s);
@@ -314,6 +327,10 @@ struct PreferenceDatabase::Impl {
             const unsigned char* t = sqlite3_column_text(s.get(), 0);
             std::string first = t ? reinterpret_cast<const char*>(t) : "";
             if (first != "ok") {
+                // The report lists every damaged page; its start is enough for one line.
+                for (char& ch : first)
+                    if (ch == '\n') ch = ' ';
+                if (first.size() > 160) first = first.substr(0, 160) + "...";
                 reason = "failed its integrity check (" + first + ")";
                 s.reset();
                 detach();
@@ -321,8 +338,16 @@ struct PreferenceDatabase::Impl {
             }
         }
 
-        Outcome o = checkSchema(reason);
+        bool fresh = false;
+        Outcome o = checkSchema(fresh, reason);
         if (o != Outcome::Ok) return o;
+
+        std::string mode;
+        rc = single("PRAGMA journal_mode = WAL", &mode);
+        if (rc != SQLITE_OK) return fail(rc, reason);
+        rc = single("PRAGMA synchronous = NORMAL");
+        if (rc != SQLITE_OK) return fail(rc, reason);
+        if (fresh && (o = createSchema(reason)) != Outcome::Ok) return o;
 
         KeyMap<Value> loaded;
         int skipped = 0;
@@ -346,6 +371,7 @@ struct PreferenceDatabase::Impl {
         if (skipped > 0)
             Diag::Warning("PreferenceStore: " + quoted(path) + ": ignored " + std::to_string(skipped) +
                           " row(s) with an unknown kind or value (first key '" + firstSkipped + "')");
+        keepFilesOnClose(false);
         table = std::move(loaded);
         file = path;
         return Outcome::Ok;

@@ -124,10 +124,12 @@ TEST_P(PreferenceCorruptionTest, IsMovedAsideWithOneDiagnosticAndAFreshStoreWork
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_NE(diag.find(aside[0].string()), std::string::npos) << diag;
     if (wasFile) {
-        EXPECT_EQ(ReadBytes(aside[0]), original);
+        EXPECT_TRUE(ReadBytes(aside[0]) == original) << "the moved file differs from the damaged one";
     }
     if (c.hasWal) {
         EXPECT_TRUE(fs::exists(aside[0].string() + "-wal"));
+        EXPECT_FALSE(fs::exists(dir.store().string() + "-wal") &&
+                     ReadBytes(dir.store().string() + "-wal") == RandomBytes(4096, 2));
     }
 
     // The fresh store starts empty, saves, and opens cleanly next time.
