@@ -15,6 +15,9 @@ class GameObject;
 class Transform;
 class TypeInfo;
 class Scene;
+// Physics notifications name these; the physics module defines them.
+class Collider;
+struct Collision;
 
 class Component : public Object {
 public:
@@ -51,6 +54,14 @@ public:
     virtual void LateUpdate() {}
     virtual void OnAnimatorMove() {}
     virtual void OnAnimatorIK(int /*layerIndex*/) {}
+    // Physics notifications, delivered after each physics step (and at once when a collider that
+    // overlaps something is disabled or destroyed, so the other side sees its exit).
+    virtual void OnTriggerEnter(Collider* /*other*/) {}
+    virtual void OnTriggerStay(Collider* /*other*/) {}
+    virtual void OnTriggerExit(Collider* /*other*/) {}
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+    virtual void OnCollisionStay(const Collision& /*collision*/) {}
+    virtual void OnCollisionExit(const Collision& /*collision*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
     virtual void OnDisable() {}

@@ -223,8 +223,8 @@ nlohmann::json LayerMaskCodec::Write(const void* f, SaveContext&) const {
 
 bool EnumCodecBase::ReadInt(const nlohmann::json& j, int& out, LoadContext& ctx) const {
     const auto* names = EnumRegistry::Find(type_);
-    if (j.is_number_integer()) {
-        out = j.get<int>();
+    if (j.is_number_integer() && j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX) {
+        out = static_cast<int>(j.get<int64_t>());
         return true;
     }
     if (j.is_string() && names) {

@@ -90,7 +90,8 @@ public:
         }
         if (auto it = j.find("layer"); it != j.end()) {
             int layer = -1;
-            if (it->is_number_integer()) layer = it->get<int>();
+            if (it->is_number_integer() && it->get<int64_t>() >= 0 && it->get<int64_t>() <= 31)
+                layer = static_cast<int>(it->get<int64_t>());
             else if (it->is_string()) layer = ProjectSettings::LayerIndex(it->get<std::string>());
             if (layer < 0 || layer > 31)
                 Fail(path, "field 'layer'", "no layer " + it->dump() + " (a number 0..31 or a layer name)");
@@ -267,7 +268,7 @@ json parse(std::string_view text, std::string_view fileName) {
         try {
             json reparsed = json::parse(text);
             (void)reparsed;
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {
             throw LoadFailure{std::string(fileName) + ": malformed JSON: " + e.what()};
         }
         throw LoadFailure{std::string(fileName) + ": malformed JSON"};
