@@ -12,9 +12,10 @@ namespace {
 
 const char* kSeedScene = R"({"name": "f", "objects": [
   {"name": "A", "tag": "Player", "layer": 3, "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0]},
-   "components": [{"type": "DemoMover", "fields": {"OrbitRadius": 2, "Follow": "A/B", "Centre": [1, 0, 0]}}],
+   "components": [{"type": "FuzzProbe", "fields": {"Radius": 2, "Follow": "A/B", "Centre": [1, 0, 0],
+                   "Names": ["x", "y"], "Mask": ["Default"], "Tint": "#ff8800"}}],
    "children": [{"name": "B", "active": false}]},
-  {"prefab": "prefabs/demo_orbiter.json", "name": "P", "overrides": [{"path": "Eye", "tag": "Enemy"}]}
+  {"name": "C", "components": [{"type": "FuzzProbe", "enabled": false, "fields": {"Follow": {"path": "A", "component": "FuzzProbe"}}}]}
 ]})";
 
 std::string mutate(const std::string& in, engine::RandomStream& rng) {

@@ -3,8 +3,37 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Reflect.h"
 #include "engine/scene/SceneModule.h"
 #include "fuzz/FuzzTargets.h"
+
+namespace {
+
+// A component with one field of most kinds, so mutated field values reach every codec.
+class FuzzProbe : public engine::Component {
+public:
+    float Radius = 1;
+    engine::Vector3 Centre{0, 0, 0};
+    engine::Ref<engine::GameObject> Follow;
+    std::vector<std::string> Names;
+    engine::LayerMask Mask;
+    engine::Color Tint;
+    void Update() override {
+        if (auto* f = Follow.get()) transform()->LookAt(f->transform()->position());
+        transform()->Rotate(engine::Vector3(0, Radius, 0));
+    }
+};
+
+}  // namespace
+
+BRAWLER_COMPONENT(FuzzProbe, engine::Component) {
+    r.Field("Radius", &FuzzProbe::Radius);
+    r.Field("Centre", &FuzzProbe::Centre);
+    r.Field("Follow", &FuzzProbe::Follow);
+    r.Field("Names", &FuzzProbe::Names);
+    r.Field("Mask", &FuzzProbe::Mask);
+    r.Field("Tint", &FuzzProbe::Tint);
+}
 
 int FuzzSceneLoader(const uint8_t* data, size_t size) {
     static bool quiet = (engine::LogRouter::SetEchoToStderr(false), true);

@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/Reflect.h"
@@ -72,6 +74,17 @@ BRAWLER_COMPONENT(Patrol, Component) {
 namespace {
 
 using SceneDataTest = test::SceneFixture;
+
+// A content root of the tests' own, searched before the project's.
+std::filesystem::path testContent() {
+    const char* base = std::getenv("BRAWLER_TEST_TMP");
+    std::filesystem::path root = std::filesystem::path(base ? base : "/tmp") / "scene-content";
+    std::filesystem::create_directories(root / "prefabs");
+    std::filesystem::create_directories(root / "scenes");
+    static bool added = (Content::AddRoot(root.string()), true);
+    (void)added;
+    return root;
+}
 
 const char* kPatrolScene = R"({
   "name": "patrols",
@@ -220,15 +233,17 @@ TEST_F(SceneDataTest, UnknownSceneIsRefusedAndTheCurrentSceneStays) {
 }
 
 TEST_F(SceneDataTest, RequestedLoadHappensAtTheEndOfTheFrame) {
-    SceneManager::SetBuildList({"scenes/demo.json"});
+    std::ofstream(testContent() / "scenes" / "second.json") << R"({"name": "second", "objects": [{"name": "New"}]})";
+    SceneManager::SetBuildList({"scenes/first.json", "scenes/second.json"});
     ASSERT_TRUE(Load(R"({"name": "first", "objects": [{"name": "Keep"}]})"));
     Ref<GameObject> keep(scene->FindByPath("Keep"));
-    SceneManager::LoadScene(0);
+    SceneManager::LoadScene(1);
     EXPECT_TRUE(keep);
     Step();
     EXPECT_FALSE(keep);
-    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "demo");
-    EXPECT_EQ(SceneManager::GetActiveScene()->buildIndex(), 0);
+    EXPECT_EQ(SceneManager::GetActiveScene()->name(), "second");
+    EXPECT_EQ(SceneManager::GetActiveScene()->buildIndex(), 1);
+    EXPECT_NE(SceneManager::GetActiveScene()->FindByPath("New"), nullptr);
 }
 
 // Class-wide values of game code live for the whole process.
@@ -278,20 +293,26 @@ TEST_F(SceneDataTest, PrefabInstancesCloneWithInternalReferences) {
 }
 
 TEST_F(SceneDataTest, ScenePrefabInstanceWithOverrides) {
+    std::ofstream(testContent() / "prefabs" / "guard_post.json") << R"({"root": {"name": "Post",
+        "components": [{"type": "Patrol", "fields": {"Count": 1, "Speed": 4, "Target": "Post/Lamp"}}],
+        "children": [{"name": "Lamp"}]}})";
     ASSERT_TRUE(Load(R"({"objects": [
       {"name": "Other"},
-      {"prefab": "prefabs/demo_orbiter.json", "name": "Sat", "transform": {"position": [5, 0, 0]},
-       "overrides": [{"components": [{"type": "DemoMover", "fields": {"OrbitRadius": 9, "Follow": "Other"}}]},
-                     {"path": "Eye", "tag": "Objective"}]}
+      {"prefab": "prefabs/guard_post.json", "name": "Gate", "transform": {"position": [5, 0, 0]},
+       "overrides": [{"components": [{"type": "Patrol", "fields": {"Count": 9, "Partner": "Other2"}}]},
+                     {"path": "Lamp", "tag": "Objective"}]},
+      {"name": "Other2", "components": [{"type": "Patrol"}]}
     ]})"))
         << SceneManager::lastError();
-    GameObject* sat = scene->FindByPath("Sat");
-    ASSERT_NE(sat, nullptr);
-    EXPECT_EQ(scene->FindByPath("Sat/Eye")->tag(), "Objective");
-    nlohmann::json fields = SceneDump::ComponentFields(*sat->components()[1]);
-    EXPECT_EQ(fields["OrbitRadius"], 9.0);
-    EXPECT_EQ(fields["OrbitSpeed"], 120.0);  // from the prefab
-    EXPECT_EQ(fields["Follow"], "Other");
+    GameObject* gate = scene->FindByPath("Gate");
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(scene->FindByPath("Gate/Lamp")->tag(), "Objective");
+    auto* p = gate->GetComponent<Patrol>();
+    EXPECT_EQ(p->Count, 9);                                   // overridden
+    EXPECT_FLOAT_EQ(p->Speed, 4.f);                           // from the prefab
+    EXPECT_EQ(p->Target.get(), scene->FindByPath("Gate/Lamp"));  // inside the instance
+    EXPECT_EQ(p->Partner.get(), scene->FindByPath("Other2")->GetComponent<Patrol>());
+    EXPECT_TRUE(gate->transform()->position() == Vector3(5, 0, 0));
 }
 
 }  // namespace
