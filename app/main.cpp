@@ -15,18 +15,6 @@ using namespace engine;
 
 namespace {
 
-// Preference values reach disk at the end of any frame that changed them, and on pause and close.
-class PreferenceFlush final : public EngineSystem {
-public:
-    const char* SystemName() const override { return "preferences"; }
-    int Priority() const override { return 1000; }  // after every other end-of-frame step
-    void EndOfFrame() override { PreferenceStore::Flush(); }
-    void ApplicationPause(bool paused) override {
-        if (paused) PreferenceStore::Flush();
-    }
-    void ApplicationQuit() override { PreferenceStore::Flush(); }
-};
-
 bool loadStartScene(const std::string& scene) {
     if (scene.empty()) return SceneManager::LoadSceneNow(0);
     bool numeric = std::all_of(scene.begin(), scene.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -50,9 +38,6 @@ int main(int argc, char** argv) {
     if (auto file = Content::Resolve("project.json")) ProjectSettings::LoadFromFile(*file);
     if (!SceneManager::LoadBuildList()) return 2;
 
-    PreferenceStore::Open(config.dataDir);
-    PreferenceFlush prefs;
-    FrameLoop::AddSystem(&prefs);
     if (!ModuleRegistry::InstallAll(config)) return 4;
 
     std::optional<uint64_t> frames = options.frames;
@@ -98,7 +83,5 @@ int main(int argc, char** argv) {
 
     SceneManager::UnloadAll();
     ModuleRegistry::ShutdownAll();
-    FrameLoop::RemoveSystem(&prefs);
-    PreferenceStore::Close();
     return 0;
 }

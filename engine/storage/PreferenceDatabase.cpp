@@ -33,6 +33,7 @@ namespace engine {
 namespace {
 
 constexpr int32_t kApplicationId = 0x42434250;  // "BCBP"
+static_assert(kApplicationId == 1111704144, "createSchema writes this id as a literal");
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 100;  // another process holding the file: wait briefly, retry next flush
 
@@ -92,7 +93,13 @@ bool isContentError(int rc) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
 }
 
-std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const std::filesystem::path& p) {
+    // Appended piecewise: g++ 12 at -O2 warns falsely (-Wrestrict) on "'" + std::string.
+    std::string out(1, '\'');
+    out += p.string();
+    out += '\'';
+    return out;
+}
 
 std::string utcStamp() {
     std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -479,7 +486,14 @@ bool PreferenceDatabase::Open(const std::filesystem::path& directory) {
         return false;
     }
 
-    std::filesystem::path path = directory / kFileName;
+    // Absolute, so the name can never read as an SQLite URI ("file:...?mode=...", which this
+    // SQLite build honours in plain file names).
+    std::filesystem::path path = std::filesystem::absolute(directory, ec) / kFileName;
+    if (ec) {
+        Diag::Error("PreferenceStore: cannot resolve the folder " + quoted(directory) + " (" + ec.message() +
+                    "); preferences will not be saved this run");
+        return false;
+    }
     std::string reason;
     Impl::Outcome o = m.attach(path, reason);
     if (o == Impl::Outcome::Unusable) {

@@ -270,6 +270,24 @@ TEST_F(PreferenceDatabaseTest, OpenCreatesMissingFoldersAndReplacesTheMemoryTabl
     EXPECT_EQ(ErrorCount(cap), 0);
 }
 
+TEST_F(PreferenceDatabaseTest, AFolderNameShapedLikeAnSqliteUriIsJustAFolder) {
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.path());
+    const fs::path uriLike = "file:store?mode=memory&cache=shared";
+    {
+        PreferenceDatabase db;
+        ASSERT_TRUE(db.Open(uriLike));
+        db.SetInt("Sikka", 42);
+        db.Close();
+    }
+    PreferenceDatabase db;
+    ASSERT_TRUE(db.Open(uriLike));
+    EXPECT_EQ(db.GetInt("Sikka"), 42);  // a URI read would have kept it in memory only
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / uriLike / PreferenceDatabase::kFileName));
+    db.Close();
+    fs::current_path(cwd);
+}
+
 TEST_F(PreferenceDatabaseTest, AFolderThatCannotBeCreatedLeavesAWorkingMemoryStore) {
     WriteBytes(dir.path() / "plain-file", "x");
     fs::path impossible = dir.path() / "plain-file" / "store";
