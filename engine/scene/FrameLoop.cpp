@@ -22,6 +22,18 @@ std::vector<EngineSystem*>& systems() {
 
 FrameStats g_stats;
 
+using Clock = std::chrono::steady_clock;
+
+// Adds the time since the last mark to a phase.
+struct PhaseTimer {
+    Clock::time_point last = Clock::now();
+    void Mark(FramePhase phase) {
+        auto now = Clock::now();
+        g_stats.phaseMicros[static_cast<int>(phase)] = std::chrono::duration<double, std::micro>(now - last).count();
+        last = now;
+    }
+};
+
 // Steps every started, enabled, active component through one phase. New components join at the
 // next frame; destroyed ones are skipped (their slots are null or flagged).
 template <class F>
@@ -56,8 +68,16 @@ const std::vector<EngineSystem*>& FrameLoop::Systems() { return systems(); }
 
 const FrameStats& FrameLoop::stats() { return g_stats; }
 
+const char* FramePhaseName(FramePhase phase) {
+    static const char* const names[] = {"platform events", "start", "update", "sequences", "physics",
+                                        "animation", "late update", "render", "end of frame"};
+    int i = static_cast<int>(phase);
+    return i >= 0 && i < static_cast<int>(FramePhase::Count) ? names[i] : "?";
+}
+
 void FrameLoop::RunFrame(double realDeltaSeconds) {
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = Clock::now();
+    PhaseTimer timer;
     Time::State& ts = Time::state();
     ts.frameCount += 1;
     ts.unscaledDeltaTime = static_cast<float>(realDeltaSeconds);
@@ -67,15 +87,19 @@ void FrameLoop::RunFrame(double realDeltaSeconds) {
 
     // 1. Platform events and pointer dispatch.
     for (EngineSystem* s : systems()) s->PlatformEvents();
+    timer.Mark(FramePhase::PlatformEvents);
 
     // 2. Start for components enabled since the last frame.
     Lifecycle::RunPendingStarts();
+    timer.Mark(FramePhase::Start);
 
     // 3. Frame step.
     stepComponents([](Component* c) { c->Update(); });
+    timer.Mark(FramePhase::Update);
 
     // 4. Due timed sequences and scheduled operations.
     Scheduler::RunDue();
+    timer.Mark(FramePhase::Sequences);
 
     // 5. Physics steps. The accumulator holds game time not yet simulated.
     g_stats.physicsSteps = 0;
@@ -97,16 +121,20 @@ void FrameLoop::RunFrame(double realDeltaSeconds) {
     }
     if (ts.fixedAccumulator > ts.fixedDeltaTime) ts.fixedAccumulator = 0;  // dropped after a stall
     ts.deltaTime = savedDelta;
+    timer.Mark(FramePhase::Physics);
 
     // 6. Animation, root motion, inverse kinematics.
     for (EngineSystem* s : systems()) s->Animate(ts.deltaTime);
+    timer.Mark(FramePhase::Animation);
 
     // 7. Late step.
     stepComponents([](Component* c) { c->LateUpdate(); });
     for (EngineSystem* s : systems()) s->AfterLateUpdate();
+    timer.Mark(FramePhase::LateUpdate);
 
     // 8. Render.
     for (EngineSystem* s : systems()) s->Render();
+    timer.Mark(FramePhase::Render);
 
     // 9. End of frame.
     Scheduler::RunEndOfFrame();
@@ -114,9 +142,9 @@ void FrameLoop::RunFrame(double realDeltaSeconds) {
     Lifecycle::RunDueDestroys();
     if (Scene* scene = SceneManager::GetActiveScene()) scene->CompactComponents();
     SceneManager::ProcessPendingLoad();
+    timer.Mark(FramePhase::EndOfFrame);
 
-    g_stats.lastFrameMicros =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    g_stats.lastFrameMicros = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
 }
 
 void FrameLoop::ApplicationPause(bool paused) {

@@ -13,9 +13,15 @@ namespace engine {
 
 class EngineSystem;
 
+enum class FramePhase {
+    PlatformEvents, Start, Update, Sequences, Physics, Animation, LateUpdate, Render, EndOfFrame, Count
+};
+const char* FramePhaseName(FramePhase phase);
+
 struct FrameStats {
     int physicsSteps = 0;        // steps taken in the last frame
     double lastFrameMicros = 0;  // CPU time of the last RunFrame
+    double phaseMicros[static_cast<int>(FramePhase::Count)] = {};  // the last frame, per phase
 };
 
 class FrameLoop {
