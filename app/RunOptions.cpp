@@ -11,6 +11,8 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
     cli.add_option("--scene", out.scene, "build index, scene name, or path of a scene file");
     cli.add_option("--data-dir", out.dataDir, "folder of the preference store");
     cli.add_option("--dump", out.dumpFile, "write every object and its fields as JSON at exit");
+    cli.add_option("--input-script", out.inputScript, "timeline of input events (docs/input-script.md)")
+        ->check(CLI::ExistingFile);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -11,6 +11,7 @@ struct RunOptions {
     std::string scene;               // build index, scene name or scene file; "" = build index 0
     std::string dataDir;             // "" = the user's data folder
     std::string dumpFile;            // "" = no dump
+    std::string inputScript;         // timeline of input events ("" = none)
     double headlessFrameSeconds = 1.0 / 60.0;
 };
 

@@ -8,6 +8,7 @@
 #include "app/RunOptions.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/input/InputScript.h"
 #include "engine/scene/SceneModule.h"
 #include "engine/storage/Storage.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     if (!SceneManager::LoadBuildList()) return 2;
 
     if (!ModuleRegistry::InstallAll(config)) return 4;
+    if (!options.inputScript.empty() && !InputScript::LoadFile(options.inputScript)) return 2;
 
     std::optional<uint64_t> frames = options.frames;
     if (!config.headless && !Application::hasWindow()) {

@@ -1,0 +1,288 @@
+// Rays, sweeps and overlaps against the world. Each reported collider passes the layer mask
+// (its own object's layer), the trigger setting and the caller's exclusions; rays and sweeps
+// drop colliders their start lies inside.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/physics/backend/BulletConvert.h"
+#include "engine/physics/backend/PhysicsWorld.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+
+namespace engine::physics_detail {
+namespace {
+
+bool Accepts(const PhysicsWorld::QueryFilter& f, const ColliderProxy* c) {
+    if (!c || !c->collider) return false;
+    if (!f.mask.Contains(c->applied.layer)) return false;
+    if (c->applied.isTrigger && !f.triggers) return false;
+    if (f.excludeBody && c->body == f.excludeBody) return false;
+    return true;
+}
+
+bool BroadphaseAccepts(const PhysicsWorld::QueryFilter& f, const btBroadphaseProxy* proxy) {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex() == kKindBody) {
+        auto* b = static_cast<const BodyProxy*>(o->getUserPointer());
+        return !b->solids.empty() && b != f.excludeBody;
+    }
+    if (o->getUserIndex() == kKindCollider) return Accepts(f, static_cast<const ColliderProxy*>(o->getUserPointer()));
+    return false;
+}
+
+// Whether a world point lies inside a primitive collider (meshes are hollow to rays).
+bool Contains(const ColliderProxy& c, const btVector3& worldPoint, const btTransform& shapePose) {
+    btVector3 p = shapePose.invXform(worldPoint);
+    const btCollisionShape* s = c.shape.get();
+    switch (s->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            btVector3 h = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+            return std::fabs(p.x()) < h.x() && std::fabs(p.y()) < h.y() && std::fabs(p.z()) < h.z();
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            float r = static_cast<const btSphereShape*>(s)->getRadius();
+            return p.length2() < r * r;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            auto* cap = static_cast<const btCapsuleShape*>(s);
+            int up = cap->getUpAxis();
+            float half = cap->getHalfHeight();
+            float r = cap->getRadius();
+            btVector3 q = p;
+            q[up] = std::clamp(p[up], -half, half);
+            return (p - q).length2() < r * r;
+        }
+        default:
+            return false;
+    }
+}
+
+// The world pose of the shape that was hit (for a body, its compound child).
+btTransform HitShapePose(const btCollisionObject* obj, const ColliderProxy& c) {
+    if (obj->getUserIndex() == kKindBody && c.childIndex >= 0 && obj->getCollisionShape()->isCompound()) {
+        auto* compound = static_cast<const btCompoundShape*>(obj->getCollisionShape());
+        return obj->getWorldTransform() * compound->getChildTransform(c.childIndex);
+    }
+    return obj->getWorldTransform();
+}
+
+// Bullet casts rays against convex shapes by an iterative sweep whose error grows with the
+// shape's size (centimetres on a large ground box). Boxes and spheres are solved exactly here.
+// False when the exact test misses a grazing hit.
+bool RefineHit(const btCollisionShape* s, const btTransform& pose, const btVector3& from, const btVector3& to,
+               float& fraction, btVector3& normal) {
+    btVector3 o = pose.invXform(from);
+    btVector3 d = pose.getBasis().transpose() * (to - from);
+    if (s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        btVector3 h = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+        float tEnter = -1e30f, tExit = 1e30f;
+        int axis = -1;
+        float sign = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < 1e-12f) {
+                if (o[i] < -h[i] || o[i] > h[i]) return false;
+                continue;
+            }
+            float t0 = (-h[i] - o[i]) / d[i], t1 = (h[i] - o[i]) / d[i];
+            float s0 = -1;
+            if (t0 > t1) std::swap(t0, t1), s0 = 1;
+            if (t0 > tEnter) tEnter = t0, axis = i, sign = s0;
+            tExit = std::min(tExit, t1);
+        }
+        if (axis < 0 || tEnter > tExit || tEnter < 0 || tEnter > 1) return false;
+        btVector3 n(0, 0, 0);
+        n[axis] = sign;
+        fraction = tEnter;
+        normal = pose.getBasis() * n;
+        return true;
+    }
+    if (s->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        float r = static_cast<const btSphereShape*>(s)->getRadius();
+        float a = d.length2(), b = 2 * o.dot(d), c = o.length2() - r * r;
+        float disc = b * b - 4 * a * c;
+        if (a <= 0 || disc < 0) return false;
+        float t = (-b - std::sqrt(disc)) / (2 * a);
+        if (t < 0 || t > 1) return false;
+        fraction = t;
+        normal = pose.getBasis() * (o + d * t).normalized();
+        return true;
+    }
+    return true;
+}
+
+void FillHit(RaycastHit& hit, ColliderProxy* c, const btVector3& point, const btVector3& normal, float distance) {
+    hit.point = FromBt(point);
+    hit.normal = FromBt(normal.length2() > 0 ? normal.normalized() : normal);
+    hit.distance = distance;
+    hit.collider = c->collider;
+    hit.rigidbody = c->body ? c->body->rb : nullptr;
+    hit.transform = c->collider->transform();
+    hit.gameObject = c->collider->gameObject();
+}
+
+class RayCollector final : public btCollisionWorld::RayResultCallback {
+public:
+    RayCollector(PhysicsWorld& w, const PhysicsWorld::QueryFilter& f, const btVector3& from, const btVector3& to, bool all)
+        : world_(w), filter_(f), from_(from), to_(to), all_(all) {
+        m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return BroadphaseAccepts(filter_, proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const btCollisionObject* obj = r.m_collisionObject;
+        int child = r.m_localShapeInfo && obj->getUserIndex() == kKindBody ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderProxy* c = world_.ColliderOf(obj, child);
+        if (!Accepts(filter_, c)) return m_closestHitFraction;
+        if (Contains(*c, from_, HitShapePose(obj, *c))) return m_closestHitFraction;
+        btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        float fraction = r.m_hitFraction;
+        if (!RefineHit(c->shape.get(), HitShapePose(obj, *c), from_, to_, fraction, normal)) return m_closestHitFraction;
+        r.m_hitFraction = fraction;
+        float length = (to_ - from_).length();
+        btVector3 point = from_.lerp(to_, r.m_hitFraction);
+        if (all_) {
+            auto it = std::find_if(hits.begin(), hits.end(), [c](const RaycastHit& h) { return h.collider == c->collider; });
+            if (it == hits.end()) {
+                hits.emplace_back();
+                FillHit(hits.back(), c, point, normal, r.m_hitFraction * length);
+            } else if (r.m_hitFraction * length < it->distance) {
+                FillHit(*it, c, point, normal, r.m_hitFraction * length);
+            }
+            m_collisionObject = obj;
+            return m_closestHitFraction;  // keep looking
+        }
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = obj;
+        FillHit(best, c, point, normal, r.m_hitFraction * length);
+        return r.m_hitFraction;
+    }
+
+    RaycastHit best;
+    std::vector<RaycastHit> hits;
+
+private:
+    PhysicsWorld& world_;
+    const PhysicsWorld::QueryFilter& filter_;
+    btVector3 from_, to_;
+    bool all_;
+};
+
+class SweepCollector final : public btCollisionWorld::ConvexResultCallback {
+public:
+    SweepCollector(PhysicsWorld& w, const PhysicsWorld::QueryFilter& f, const btVector3& from, const btVector3& to)
+        : world_(w), filter_(f), from_(from), to_(to) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return BroadphaseAccepts(filter_, proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const btCollisionObject* obj = r.m_hitCollisionObject;
+        int child = r.m_localShapeInfo && obj->getUserIndex() == kKindBody ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderProxy* c = world_.ColliderOf(obj, child);
+        if (!Accepts(filter_, c)) return m_closestHitFraction;
+        // Touching at the very start means the sphere began inside or against it.
+        if (r.m_hitFraction <= 1e-5f) return m_closestHitFraction;
+        if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        m_closestHitFraction = r.m_hitFraction;
+        FillHit(best, c, r.m_hitPointLocal, normal, r.m_hitFraction * (to_ - from_).length());
+        return r.m_hitFraction;
+    }
+    RaycastHit best;
+
+private:
+    PhysicsWorld& world_;
+    const PhysicsWorld::QueryFilter& filter_;
+    btVector3 from_, to_;
+};
+
+// The child index of a compound body from the shape wrapper chain of a contact.
+int ChildIndex(const btCollisionObjectWrapper* w, int index) {
+    if (w->getCollisionObject()->getUserIndex() != kKindBody) return -1;
+    const btCollisionObjectWrapper* leaf = w;
+    while (leaf->m_parent && leaf->m_parent->m_parent) leaf = leaf->m_parent;
+    if (leaf->m_parent) return leaf->m_index;
+    return index;
+}
+
+class OverlapCollector final : public btCollisionWorld::ContactResultCallback {
+public:
+    OverlapCollector(PhysicsWorld& w, const PhysicsWorld::QueryFilter& f, const btCollisionObject* query, bool first)
+        : world_(w), filter_(f), query_(query), first_(first) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (first_ && !found.empty()) return false;
+        return BroadphaseAccepts(filter_, proxy);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        bool queryIs0 = w0->getCollisionObject() == query_;
+        const btCollisionObjectWrapper* other = queryIs0 ? w1 : w0;
+        int index = queryIs0 ? index1 : index0;
+        ColliderProxy* c = world_.ColliderOf(other->getCollisionObject(), ChildIndex(other, index));
+        if (!Accepts(filter_, c)) return 0;
+        if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+        return 0;
+    }
+    std::vector<ColliderProxy*> found;
+
+private:
+    PhysicsWorld& world_;
+    const PhysicsWorld::QueryFilter& filter_;
+    const btCollisionObject* query_;
+    bool first_;
+};
+
+}  // namespace
+
+bool PhysicsWorld::RayClosest(const btVector3& from, const btVector3& to, const QueryFilter& f, RaycastHit& hit) {
+    RefreshStructure();
+    hit = {};
+    if ((to - from).length2() <= 0) return false;
+    RayCollector cb(*this, f, from, to, false);
+    world_->rayTest(from, to, cb);
+    if (!cb.best) return false;
+    hit = cb.best;
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RayAll(const btVector3& from, const btVector3& to, const QueryFilter& f) {
+    RefreshStructure();
+    if ((to - from).length2() <= 0) return {};
+    RayCollector cb(*this, f, from, to, true);
+    world_->rayTest(from, to, cb);
+    std::stable_sort(cb.hits.begin(), cb.hits.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return std::move(cb.hits);
+}
+
+bool PhysicsWorld::SphereSweep(const btVector3& from, const btVector3& to, float radius, const QueryFilter& f,
+                               RaycastHit& hit) {
+    RefreshStructure();
+    hit = {};
+    if ((to - from).length2() <= 0 || !(radius > 0)) return false;
+    btSphereShape sphere(radius);
+    SweepCollector cb(*this, f, from, to);
+    btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+    world_->convexSweepTest(&sphere, a, b, cb, 0.f);
+    if (!cb.best) return false;
+    hit = cb.best;
+    return true;
+}
+
+std::vector<Collider*> PhysicsWorld::Overlap(btCollisionShape& shape, const btTransform& pose, const QueryFilter& f,
+                                             bool stopAtFirst) {
+    RefreshStructure();
+    btCollisionObject query;
+    query.setCollisionShape(&shape);
+    query.setWorldTransform(pose);
+    OverlapCollector cb(*this, f, &query, stopAtFirst);
+    world_->contactTest(&query, cb);
+    std::vector<Collider*> out;
+    out.reserve(cb.found.size());
+    for (ColliderProxy* c : cb.found) out.push_back(c->collider);
+    return out;
+}
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,387 @@
+// One physics step: transforms moved by hand go into the world, wheels push, Bullet simulates,
+// dynamic bodies write their poses back, then trigger and contact notifications go out.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/Collision.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/backend/BulletConvert.h"
+#include "engine/physics/backend/PhysicsWheels.h"
+#include "engine/physics/backend/PhysicsWorld.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+
+namespace engine::physics_detail {
+namespace {
+
+// Points further apart than this are not a touch (m).
+constexpr float kContactDistance = 0.01f;
+
+enum class Phase { Enter, Stay, Exit };
+
+// Every enabled component of the collider's object, and of its body's object when that is
+// another one, hears about it.
+template <class F>
+void SendTo(Collider* self, F&& call) {
+    GameObject* own = self->gameObject();
+    Rigidbody* rb = self->attachedRigidbody();
+    GameObject* objects[2] = {own, rb && rb->gameObject() != own ? rb->gameObject() : nullptr};
+    for (GameObject* go : objects) {
+        if (!go || go->beingDestroyed) continue;
+        std::vector<Ref<Component>> comps;
+        comps.reserve(go->components().size());
+        for (auto& c : go->components()) comps.emplace_back(c.get());
+        for (auto& ref : comps)
+            if (Component* c = ref.get(); c && !c->life().destroyed && c->isActiveAndEnabled()) call(c);
+    }
+}
+
+void SendTrigger(Phase phase, Collider* self, Collider* other) {
+    Ref<Collider> otherRef(other);
+    SendTo(self, [&](Component* c) {
+        if (!otherRef) return;
+        if (phase == Phase::Enter) c->OnTriggerEnter(other);
+        else if (phase == Phase::Stay) c->OnTriggerStay(other);
+        else c->OnTriggerExit(other);
+    });
+}
+
+void SendCollision(Phase phase, Collider* self, const Collision& collision) {
+    Ref<Collider> otherRef(collision.collider);
+    SendTo(self, [&](Component* c) {
+        if (!otherRef) return;
+        if (phase == Phase::Enter) c->OnCollisionEnter(collision);
+        else if (phase == Phase::Stay) c->OnCollisionStay(collision);
+        else c->OnCollisionExit(collision);
+    });
+}
+
+// Impact speeds: what the bodies had before the solver stopped them.
+Vector3 VelocityOf(const Collider* c) {
+    const ColliderProxy* p = c->proxy();
+    return p && p->body && !p->body->applied.isKinematic ? FromBt(p->body->velocityBefore) : Vector3{0, 0, 0};
+}
+
+Collision MakeCollision(Collider* self, Collider* other) {
+    Collision col;
+    col.collider = other;
+    col.rigidbody = other->attachedRigidbody();
+    col.transform = other->transform();
+    col.gameObject = other->gameObject();
+    col.relativeVelocity = VelocityOf(other) - VelocityOf(self);
+    return col;
+}
+
+// Whether anything on the collider's object (or its body's) can hear a notification: the
+// physics components and transforms ignore them, and most bodies carry nothing else.
+bool HasListener(GameObject* go) {
+    if (!go) return false;
+    for (auto& c : go->components()) {
+        Component* comp = c.get();
+        if (dynamic_cast<Transform*>(comp) || dynamic_cast<Collider*>(comp) || dynamic_cast<Rigidbody*>(comp) ||
+            dynamic_cast<WheelCollider*>(comp) || dynamic_cast<Joint*>(comp))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+bool Listens(Collider* c) {
+    ColliderProxy* p = c->proxy();
+    GameObject* own = c->gameObject();
+    Rigidbody* rb = p && p->body ? p->body->rb : nullptr;
+    GameObject* bodyObject = rb && rb->gameObject() != own ? rb->gameObject() : nullptr;
+    size_t key = own->components().size() * 1024 + (bodyObject ? bodyObject->components().size() + 1 : 0);
+    if (p && p->listenKey == key) return p->listens;
+    bool listens = HasListener(own) || HasListener(bodyObject);
+    if (p) {
+        p->listenKey = key;
+        p->listens = listens;
+    }
+    return listens;
+}
+
+struct PendingEvent {
+    Phase phase;
+    PairKey key;
+    Ref<Collider> a, b;
+    bool trigger;
+    Collision forA, forB;
+};
+
+int Depth(const Transform* t) {
+    int d = 0;
+    for (const Transform* p = t->parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+}  // namespace
+
+void PhysicsWorld::SyncBeforeStep(float dt) {
+    RefreshStructure();
+    for (auto& b : bodies_)
+        if (!(SnapshotOf(*b->rb) == b->applied)) b->dirty = true, structureDirty_ = true;
+
+    for (auto& up : colliders_) {
+        ColliderProxy& p = *up;
+        if (!p.built) continue;
+        Collider& c = *p.collider;
+        Transform& t = *p.transform;
+        ColliderSnapshot snap = t.hasChanged ? SnapshotOf(c) : SnapshotKeepingScale(c, p.applied.scale);
+        if (!(snap == p.applied)) {
+            DetachCollider(p);
+            pendingColliders_.push_back(&p);
+            structureDirty_ = true;
+            continue;
+        }
+        if (!t.hasChanged) continue;
+        if (FindBodyFor(&c) != p.body) {
+            DetachCollider(p);
+            pendingColliders_.push_back(&p);
+            structureDirty_ = true;
+            continue;
+        }
+        if (!p.shape) continue;
+        if (p.IsStatic()) {
+            btTransform pose = ShapePoseInWorld(p);
+            p.object->setWorldTransform(pose);
+            p.object->setInterpolationWorldTransform(pose);
+            world_->updateSingleAabb(p.object.get());
+            if (!p.movingStatic) {
+                p.movingStatic = true;
+                p.object->forceActivationState(ACTIVE_TAG);
+            }
+        } else if (p.body) {
+            btTransform local = ObjectPose(*p.body->rb->transform()).inverse() * ShapePoseInWorld(p);
+            bool same = local.getOrigin().distance2(p.localToObject.getOrigin()) < 1e-10f &&
+                        std::fabs(local.getRotation().dot(p.localToObject.getRotation())) > 1.f - 1e-7f;
+            if (!same) {
+                if (p.IsSatellite()) p.localToObject = local;
+                else p.body->dirty = true, structureDirty_ = true;
+            }
+        }
+    }
+    RefreshStructure();
+
+    for (auto& up : bodies_) {
+        BodyProxy& b = *up;
+        Transform& t = *b.transform;
+        if (!t.hasChanged && !b.hasPendingMove) continue;
+        btTransform pose = b.hasPendingMove ? b.pendingMove * btTransform(btQuaternion::getIdentity(), b.comLocal)
+                                            : BodyWorldPose(b);
+        if (b.applied.isKinematic) {
+            // Bullet takes the kinematic velocity from the move, so what is in the way is pushed.
+            b.body->setWorldTransform(pose);
+        } else {
+            b.body->setWorldTransform(pose);
+            b.body->setCenterOfMassTransform(pose);
+            b.body->setInterpolationWorldTransform(pose);
+            b.body->activate(true);
+        }
+    }
+    UpdateSatellites();
+    for (auto& b : bodies_) b->velocityBefore = b->body->getLinearVelocity();
+    WheelSim::ApplyForces(*this, wheels_, dt);
+    for (auto& b : bodies_) b->transform->hasChanged = false;
+    for (auto& c : colliders_) c->transform->hasChanged = false;
+}
+
+void PhysicsWorld::UpdateSatellites() {
+    for (auto& b : bodies_) {
+        if (b->satellites.empty()) continue;
+        btTransform objPose = b->body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), -b->comLocal);
+        for (ColliderProxy* s : b->satellites) {
+            if (!s->object) continue;
+            s->object->setWorldTransform(objPose * s->localToObject);
+        }
+    }
+}
+
+void PhysicsWorld::WriteBack() {
+    std::vector<BodyProxy*> moving;
+    bool nested = false;
+    for (auto& b : bodies_) {
+        if (!b->inWorld) continue;
+        if (b->applied.isKinematic) {
+            if (b->hasPendingMove) moving.push_back(b.get());
+            continue;
+        }
+        if (!b->body->isActive()) continue;
+        float max = b->rb->maxAngularVelocity;
+        btVector3 w = b->body->getAngularVelocity();
+        if (std::isfinite(max) && max >= 0 && w.length2() > max * max) b->body->setAngularVelocity(w * (max / w.length()));
+        moving.push_back(b.get());
+        if (b->transform->parent()) nested = true;
+    }
+    // Parents first, so a child's world pose is not moved again by its parent afterwards.
+    if (nested)
+        std::stable_sort(moving.begin(), moving.end(), [](BodyProxy* x, BodyProxy* y) {
+            return Depth(x->rb->transform()) < Depth(y->rb->transform());
+        });
+    for (BodyProxy* b : moving) {
+        Transform& t = *b->transform;
+        btTransform objPose = b->body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), -b->comLocal);
+        if (b->applied.isKinematic) objPose = b->pendingMove;
+        b->hasPendingMove = false;
+        t.SetPositionAndRotation(FromBt(objPose.getOrigin()), FromBt(objPose.getRotation()));
+        t.hasChanged = false;
+        for (ColliderProxy* p : b->solids) p->transform->hasChanged = false;
+        for (ColliderProxy* p : b->satellites) p->transform->hasChanged = false;
+    }
+}
+
+void PhysicsWorld::Step(float dt) {
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    lastStep_ = dt;
+    SyncBeforeStep(dt);
+    world_->stepSimulation(dt, 0, dt);
+    CheckBrokenJoints();
+    WriteBack();
+    UpdateSatellites();
+    WheelSim::UpdatePoses(*this, wheels_, dt);
+    DeliverNotifications();
+}
+
+void PhysicsWorld::CollectPairs(std::map<PairKey, PairState>& out) {
+    auto record = [&](ColliderProxy* c0, ColliderProxy* c1, const btPersistentManifold* m) {
+        PairKey key = c0->id < c1->id ? PairKey{c0->id, c1->id} : PairKey{c1->id, c0->id};
+        auto [it, fresh] = out.try_emplace(key);
+        if (fresh) {
+            it->second.a = c0->id < c1->id ? c0->collider : c1->collider;
+            it->second.b = c0->id < c1->id ? c1->collider : c0->collider;
+            it->second.trigger = c0->applied.isTrigger || c1->applied.isTrigger;
+        }
+        auto& list = it->second.manifolds;
+        if (list.empty() || list.back() != m) list.push_back(m);
+    };
+    int n = dispatcher_->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        bool perPoint = o0->getCollisionShape()->isCompound() || o1->getCollisionShape()->isCompound();
+        if (!perPoint) {
+            // One collider on each side: the closest point decides.
+            ColliderProxy* c0 = ColliderOf(o0, -1);
+            ColliderProxy* c1 = ColliderOf(o1, -1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            float limit = c0->applied.isTrigger || c1->applied.isTrigger ? 0.f : kContactDistance;
+            float closest = 1e30f;
+            for (int k = 0; k < m->getNumContacts(); ++k) closest = std::min(closest, m->getContactPoint(k).getDistance());
+            if (closest <= limit) record(c0, c1, m);
+            continue;
+        }
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            ColliderProxy* c0 = ColliderOf(o0, pt.m_index0);
+            ColliderProxy* c1 = ColliderOf(o1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            bool trigger = c0->applied.isTrigger || c1->applied.isTrigger;
+            if (pt.getDistance() > (trigger ? 0.f : kContactDistance)) continue;
+            record(c0, c1, m);
+        }
+    }
+}
+
+void PhysicsWorld::DeliverNotifications() {
+    std::map<PairKey, PairState> now;
+    CollectPairs(now);
+
+    // Contact details are read now: game code run by a notification may change the world.
+    auto contactsFor = [&](const PairState& st, Collider* self, Collision& col) {
+        Vector3 impulse{0, 0, 0};
+        for (const btPersistentManifold* m : st.manifolds)
+            for (int k = 0; k < m->getNumContacts(); ++k) {
+                const btManifoldPoint& pt = m->getContactPoint(k);
+                if (pt.getDistance() > kContactDistance) continue;
+                ColliderProxy* c0 = ColliderOf(m->getBody0(), pt.m_index0);
+                ColliderProxy* c1 = ColliderOf(m->getBody1(), pt.m_index1);
+                if (!c0 || !c1) continue;
+                bool selfIs0 = c0->collider == self;
+                if (!selfIs0 && c1->collider != self) continue;
+                Collider* other = selfIs0 ? c1->collider : c0->collider;
+                if (other != col.collider) continue;
+                ContactPoint cp;
+                cp.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+                Vector3 nB = FromBt(pt.m_normalWorldOnB);
+                cp.normal = selfIs0 ? nB : -nB;
+                cp.separation = pt.getDistance();
+                cp.thisCollider = self;
+                cp.otherCollider = other;
+                col.contacts.push_back(cp);
+                impulse += cp.normal * pt.getAppliedImpulse();
+            }
+        col.impulse = impulse;
+    };
+
+    std::vector<PendingEvent> events;
+    auto queue = [&](Phase phase, const PairKey& key, const PairState& st) {
+        Collider* a = st.a.get();
+        Collider* b = st.b.get();
+        if (!a || !b) return;
+        if (!Listens(a) && !Listens(b)) return;
+        PendingEvent ev{phase, key, st.a, st.b, st.trigger, {}, {}};
+        if (!st.trigger) {
+            ev.forA = MakeCollision(a, b);
+            ev.forB = MakeCollision(b, a);
+            if (phase != Phase::Exit) {
+                contactsFor(st, a, ev.forA);
+                contactsFor(st, b, ev.forB);
+            }
+        }
+        events.push_back(std::move(ev));
+    };
+    for (auto& [key, st] : pairs_) {
+        auto it = now.find(key);
+        if (it == now.end() || it->second.trigger != st.trigger) queue(Phase::Exit, key, st);
+    }
+    for (auto& [key, st] : now) {
+        auto it = pairs_.find(key);
+        queue(it != pairs_.end() && it->second.trigger == st.trigger ? Phase::Stay : Phase::Enter, key, st);
+    }
+    pairs_ = std::move(now);
+
+    for (PendingEvent& ev : events) {
+        Collider* a = ev.a.get();
+        Collider* b = ev.b.get();
+        if (!a || !b) continue;
+        // A pair ended by a collider leaving during delivery has had its exit already.
+        if (ev.phase != Phase::Exit && !pairs_.contains(ev.key)) continue;
+        if (ev.trigger) {
+            SendTrigger(ev.phase, a, b);
+            if ((b = ev.b.get()) && (a = ev.a.get())) SendTrigger(ev.phase, b, a);
+        } else {
+            SendCollision(ev.phase, a, ev.forA);
+            if ((b = ev.b.get()) && (a = ev.a.get())) SendCollision(ev.phase, b, ev.forB);
+        }
+    }
+}
+
+void PhysicsWorld::EndPairsOf(Collider* c) {
+    uint64_t id = c->GetInstanceID();
+    std::vector<PairState> ended;
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        if (it->first.a == id || it->first.b == id) {
+            ended.push_back(it->second);
+            it = pairs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (PairState& st : ended) {
+        Collider* a = st.a.get();
+        Collider* b = st.b.get();
+        if (!a || !b) continue;
+        if (st.trigger) {
+            SendTrigger(Phase::Exit, a, b);
+            if ((a = st.a.get()) && (b = st.b.get())) SendTrigger(Phase::Exit, b, a);
+        } else {
+            Collision forA = MakeCollision(a, b), forB = MakeCollision(b, a);
+            SendCollision(Phase::Exit, a, forA);
+            if ((a = st.a.get()) && (b = st.b.get())) SendCollision(Phase::Exit, b, forB);
+        }
+    }
+}
+
+}  // namespace engine::physics_detail
