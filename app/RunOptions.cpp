@@ -1,5 +1,7 @@
 #include "app/RunOptions.h"
 
+#include "app/ScreenshotMode.h"
+
 #include <CLI/CLI.hpp>
 
 std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
@@ -13,6 +15,7 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
     cli.add_option("--dump", out.dumpFile, "write every object and its fields as JSON at exit");
     cli.add_option("--input-script", out.inputScript, "timeline of input events (docs/input-script.md)")
         ->check(CLI::ExistingFile);
+    cli.add_option("--screenshot", ScreenshotMode::file, "render offscreen and write the last frame as a PNG");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/RunOptions.h"
+#include "app/ScreenshotMode.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/InputScript.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
 
     EngineConfig config;
     config.headless = options.headless;
+    ScreenshotMode::Configure(config);
     config.seed = options.seed;
     config.dataDir = options.dataDir.empty() ? PreferenceStore::DefaultDirectory().string() : options.dataDir;
     Application::SetConfig(config);
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
         worstMicros = std::max(worstMicros, us);
         ++ran;
     }
+    bool screenshotWritten = ScreenshotMode::Finish();
     FrameLoop::ApplicationQuit();
 
     Scene* scene = SceneManager::GetActiveScene();
@@ -85,5 +88,5 @@ int main(int argc, char** argv) {
 
     SceneManager::UnloadAll();
     ModuleRegistry::ShutdownAll();
-    return 0;
+    return screenshotWritten ? 0 : 5;
 }

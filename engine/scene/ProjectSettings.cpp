@@ -36,7 +36,8 @@ std::array<std::string, ProjectSettings::kLayerCount>& ProjectSettings::layers()
 std::vector<std::string>& ProjectSettings::tags() {
     static std::vector<std::string> list = {"Untagged", "Player", "Enemy", "Main SH", "Objective",
                                             "VehicleArea", "DeadZone", "RagdollZone", "Obstacles",
-                                            "My Vehicle", "Loop", "Bullet", "MainCamera"};
+                                            "My Vehicle", "Loop", "Bullet", "MainCamera",
+                                            "Asphalt", "Grass", "Metal"};
     return list;
 }
 

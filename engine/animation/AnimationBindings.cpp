@@ -1,0 +1,357 @@
+#include "engine/animation/AnimationBindings.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/scene/FieldCodecs.h"
+#include "engine/scene/Reflection.h"
+
+namespace engine {
+namespace {
+
+float readProperty(const AnimationBindings::PropertySlot& p) {
+    using K = AnimationBindings::PropertyKind;
+    Component* c = p.owner.get();
+    if (!c) return p.defaultValue;
+    switch (p.kind) {
+        case K::Float: return *static_cast<float*>(p.address);
+        case K::Double: return static_cast<float>(*static_cast<double*>(p.address));
+        case K::LocalPosition: return static_cast<Transform*>(c)->localPosition()[p.component];
+        case K::LocalScale: return static_cast<Transform*>(c)->localScale()[p.component];
+        case K::LocalEulerAngles: return static_cast<Transform*>(c)->localEulerAngles()[p.component];
+    }
+    return p.defaultValue;
+}
+
+void writeProperty(const AnimationBindings::PropertySlot& p, float v) {
+    using K = AnimationBindings::PropertyKind;
+    Component* c = p.owner.get();
+    if (!c || !std::isfinite(v)) return;
+    switch (p.kind) {
+        case K::Float: *static_cast<float*>(p.address) = v; break;
+        case K::Double: *static_cast<double*>(p.address) = v; break;
+        case K::LocalPosition: {
+            auto* t = static_cast<Transform*>(c);
+            Vector3 x = t->localPosition();
+            x[p.component] = v;
+            t->SetLocalPosition(x);
+            break;
+        }
+        case K::LocalScale: {
+            auto* t = static_cast<Transform*>(c);
+            Vector3 x = t->localScale();
+            x[p.component] = v;
+            t->SetLocalScale(x);
+            break;
+        }
+        case K::LocalEulerAngles: {
+            auto* t = static_cast<Transform*>(c);
+            Vector3 x = t->localEulerAngles();
+            x[p.component] = v;
+            t->SetLocalEulerAngles(x);
+            break;
+        }
+    }
+}
+
+int axisOf(const std::string& sub) {
+    if (sub == "x") return 0;
+    if (sub == "y") return 1;
+    if (sub == "z") return 2;
+    return -1;
+}
+
+GameObject* findBelow(GameObject* root, const std::string& path) {
+    if (path.empty()) return root;
+    Transform* t = root->transform()->Find(path);
+    return t ? t->gameObject() : nullptr;
+}
+
+}  // namespace
+
+void AnimationBindings::Clear() {
+    transforms.clear();
+    properties.clear();
+    clipMaps.clear();
+}
+
+int AnimationBindings::Keep(Transform* t, const std::string& path, uint8_t channels) {
+    if (!t) return -1;
+    int slot = SlotOf(t);
+    if (slot < 0) {
+        TransformSlot ts;
+        ts.path = path;
+        ts.target = t;
+        ts.defaultPosition = t->localPosition();
+        ts.defaultRotation = t->localRotation();
+        ts.defaultScale = t->localScale();
+        transforms.push_back(std::move(ts));
+        slot = static_cast<int>(transforms.size()) - 1;
+    }
+    transforms[slot].channels |= channels;
+    return slot;
+}
+
+int AnimationBindings::SlotOf(const Transform* t) const {
+    for (size_t i = 0; i < transforms.size(); ++i)
+        if (transforms[i].target.get() == t) return static_cast<int>(i);
+    return -1;
+}
+
+int AnimationBindings::TransformSlotFor(GameObject* root, const std::string& path, const std::string& owner,
+                                        const AnimationClip& clip) {
+    for (size_t i = 0; i < transforms.size(); ++i)
+        if (transforms[i].path == path) return transforms[i].target ? static_cast<int>(i) : -1;
+    TransformSlot slot;
+    slot.path = path;
+    GameObject* go = findBelow(root, path);
+    if (!go) {
+        Diag::Warning(owner + ": clip '" + clip.name + "' animates '" + path + "', which is not below the object; skipped");
+    } else {
+        Transform* t = go->transform();
+        slot.target = t;
+        slot.defaultPosition = t->localPosition();
+        slot.defaultRotation = t->localRotation();
+        slot.defaultScale = t->localScale();
+    }
+    transforms.push_back(std::move(slot));
+    return go ? static_cast<int>(transforms.size()) - 1 : -1;
+}
+
+int AnimationBindings::PropertySlotFor(GameObject* root, const PropertyCurve& curve, const std::string& owner,
+                                       const AnimationClip& clip) {
+    std::string label = (curve.path.empty() ? std::string(".") : curve.path) + ":" + curve.component + "." + curve.field;
+    for (size_t i = 0; i < properties.size(); ++i)
+        if (properties[i].label == label) return properties[i].owner ? static_cast<int>(i) : -1;
+    PropertySlot slot;
+    slot.label = label;
+    auto fail = [&](const std::string& why) {
+        Diag::Warning(owner + ": clip '" + clip.name + "' curve '" + label + "': " + why + "; skipped");
+        slot.owner = nullptr;
+        properties.push_back(slot);
+        return -1;
+    };
+    GameObject* go = findBelow(root, curve.path);
+    if (!go) return fail("no object at that path");
+    std::string field = curve.field, sub;
+    if (auto dot = field.find('.'); dot != std::string::npos) {
+        sub = field.substr(dot + 1);
+        field = field.substr(0, dot);
+    }
+    if (curve.component == "Transform") {
+        int axis = axisOf(sub);
+        if (axis < 0) return fail("expected .x, .y or .z");
+        if (field == "localPosition") slot.kind = PropertyKind::LocalPosition;
+        else if (field == "localScale") slot.kind = PropertyKind::LocalScale;
+        else if (field == "localEulerAngles") slot.kind = PropertyKind::LocalEulerAngles;
+        else return fail("Transform animates localPosition, localScale or localEulerAngles");
+        slot.component = axis;
+        slot.owner = go->transform();
+    } else {
+        const TypeInfo* type = TypeRegistry::Find(curve.component);
+        if (!type || !type->isComponent) return fail("no component type of that name");
+        Component* c = go->GetComponentByType(*type);
+        if (!c) return fail("the object has no " + curve.component);
+        const FieldInfo* info = type->FindField(field);
+        if (!info) return fail("no field '" + field + "' on " + curve.component);
+        // A field declared on a base type is addressed from that base.
+        void* ownerAddress = nullptr;
+        for (const TypeInfo* t = type; t && !ownerAddress; t = t->base)
+            for (auto& f : t->fields)
+                if (&f == info) ownerAddress = t->toSelf(c);
+        if (!ownerAddress) return fail("field '" + field + "' could not be addressed");
+        void* address = info->address(ownerAddress);
+        std::string kind = info->codec->TypeName();
+        if (kind == "float" && sub.empty()) {
+            slot.kind = PropertyKind::Float;
+            slot.address = address;
+        } else if (kind == "double" && sub.empty()) {
+            slot.kind = PropertyKind::Double;
+            slot.address = address;
+        } else if (kind == "Color") {
+            auto* col = static_cast<Color*>(address);
+            float* channel = sub == "r" ? &col->r : sub == "g" ? &col->g : sub == "b" ? &col->b : sub == "a" ? &col->a : nullptr;
+            if (!channel) return fail("a Color field is animated by channel: .r, .g, .b or .a");
+            slot.kind = PropertyKind::Float;
+            slot.address = channel;
+        } else if (kind == "Vector2" || kind == "Vector3") {
+            int axis = axisOf(sub);
+            if (axis < 0 || (kind == "Vector2" && axis > 1)) return fail("a vector field is animated by axis: .x, .y or .z");
+            slot.kind = PropertyKind::Float;
+            slot.address = kind == "Vector2" ? static_cast<void*>(&static_cast<Vector2*>(address)->x + axis)
+                                             : static_cast<void*>(&static_cast<Vector3*>(address)->x + axis);
+        } else {
+            return fail("fields of type " + kind + " cannot be animated");
+        }
+        slot.owner = c;
+    }
+    slot.defaultValue = readProperty(slot);
+    properties.push_back(std::move(slot));
+    return static_cast<int>(properties.size()) - 1;
+}
+
+void AnimationBindings::Build(GameObject* root, const std::vector<const AnimationClip*>& clips, const std::string& owner) {
+    Clear();
+    if (!root) return;
+    clipMaps.resize(clips.size());
+    for (size_t c = 0; c < clips.size(); ++c) {
+        const AnimationClip* clip = clips[c];
+        if (!clip) continue;
+        ClipMap& map = clipMaps[c];
+        map.trackSlot.resize(clip->tracks.size(), -1);
+        map.curveSlot.resize(clip->curves.size(), -1);
+        for (size_t i = 0; i < clip->tracks.size(); ++i) {
+            const BoneTrack& tr = clip->tracks[i];
+            int slot = TransformSlotFor(root, tr.path, owner, *clip);
+            map.trackSlot[i] = slot;
+            if (slot < 0) continue;
+            if (!tr.position.empty()) transforms[slot].channels |= kPosition;
+            if (!tr.rotation.empty()) transforms[slot].channels |= kRotation;
+            if (!tr.scale.empty()) transforms[slot].channels |= kScale;
+        }
+        for (size_t i = 0; i < clip->curves.size(); ++i) map.curveSlot[i] = PropertySlotFor(root, clip->curves[i], owner, *clip);
+    }
+}
+
+void AnimationBindings::Accumulate(const AnimationClip& clip, int clipIndex, float t, float weight, bool stripRoot,
+                                   AnimationPose& sum) const {
+    if (weight <= 0.0f || clipIndex < 0 || clipIndex >= static_cast<int>(clipMaps.size())) return;
+    const ClipMap& map = clipMaps[clipIndex];
+    const int rootTrack = stripRoot ? clip.rootMotionTrack() : -1;
+    const size_t n = clip.tracks.size();
+    for (size_t i = 0; i < n; ++i) {
+        const int slot = map.trackSlot[i];
+        if (slot < 0) continue;
+        const BoneTrack& tr = clip.tracks[i];
+        const TransformSlot& ts = transforms[slot];
+        Vector3 p = ts.defaultPosition;
+        Quaternion q = ts.defaultRotation;
+        if (!tr.position.empty()) tr.position.Evaluate(t, &p.x);
+        if (!tr.rotation.empty()) {
+            float v[4];
+            tr.rotation.Evaluate(t, v);
+            q = Quaternion(v[0], v[1], v[2], v[3]);
+        }
+        if (static_cast<int>(i) == rootTrack) clip.StripRootMotion(t, p, q);
+        if (!tr.position.empty()) {
+            sum.position[slot] += p * weight;
+            sum.positionWeight[slot] += weight;
+        }
+        if (!tr.rotation.empty()) {
+            // Blend on the bind pose's hemisphere so opposite signs of one rotation do not cancel.
+            // Interpolated unit keys stay within a hair of unit length; the sum is normalised
+            // when the pose is resolved.
+            const Quaternion& d = ts.defaultRotation;
+            float s = (q.x * d.x + q.y * d.y + q.z * d.z + q.w * d.w) < 0.0f ? -weight : weight;
+            Quaternion& r = sum.rotation[slot];
+            r.x += q.x * s, r.y += q.y * s, r.z += q.z * s, r.w += q.w * s;
+            sum.rotationWeight[slot] += weight;
+        }
+        if (!tr.scale.empty()) {
+            Vector3 s;
+            tr.scale.Evaluate(t, &s.x);
+            sum.scale[slot] += s * weight;
+            sum.scaleWeight[slot] += weight;
+        }
+    }
+    for (size_t i = 0; i < clip.curves.size(); ++i) {
+        const int slot = map.curveSlot[i];
+        if (slot < 0) continue;
+        sum.property[slot] += clip.curves[i].curve.Evaluate(t) * weight;
+        sum.propertyWeight[slot] += weight;
+    }
+    sum.totalWeight += weight;
+}
+
+void AnimationBindings::FillDefaults(AnimationPose& out) const {
+    for (size_t i = 0; i < transforms.size(); ++i) {
+        out.position[i] = transforms[i].defaultPosition;
+        out.rotation[i] = transforms[i].defaultRotation;
+        out.scale[i] = transforms[i].defaultScale;
+    }
+    for (size_t i = 0; i < properties.size(); ++i) out.property[i] = properties[i].defaultValue;
+}
+
+void AnimationBindings::ReadCurrent(AnimationPose& out) const {
+    for (size_t i = 0; i < transforms.size(); ++i) {
+        if (Transform* t = transforms[i].target.get()) {
+            out.position[i] = t->localPosition();
+            out.rotation[i] = t->localRotation();
+            out.scale[i] = t->localScale();
+        } else {
+            out.position[i] = transforms[i].defaultPosition;
+            out.rotation[i] = transforms[i].defaultRotation;
+            out.scale[i] = transforms[i].defaultScale;
+        }
+    }
+    for (size_t i = 0; i < properties.size(); ++i) out.property[i] = readProperty(properties[i]);
+}
+
+void AnimationBindings::ResolveOver(const AnimationPose& sum, AnimationPose& io) const {
+    const float total = sum.totalWeight;
+    if (total <= 0.0f) return;
+    const float inv = 1.0f / total;
+    for (size_t i = 0; i < transforms.size(); ++i) {
+        if (float w = sum.positionWeight[i]; w > 0.0f) {
+            float rest = Mathf::Max(0.0f, total - w);
+            io.position[i] = (sum.position[i] + io.position[i] * rest) * inv;
+        }
+        if (float w = sum.rotationWeight[i]; w > 0.0f) {
+            float rest = Mathf::Max(0.0f, total - w);
+            Quaternion b = io.rotation[i];
+            const Quaternion& a = sum.rotation[i];
+            if (a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0.0f) rest = -rest;
+            io.rotation[i] = Quaternion(a.x + b.x * rest, a.y + b.y * rest, a.z + b.z * rest, a.w + b.w * rest).Normalized();
+        }
+        if (float w = sum.scaleWeight[i]; w > 0.0f) {
+            float rest = Mathf::Max(0.0f, total - w);
+            io.scale[i] = (sum.scale[i] + io.scale[i] * rest) * inv;
+        }
+    }
+    for (size_t i = 0; i < properties.size(); ++i) {
+        if (float w = sum.propertyWeight[i]; w > 0.0f) {
+            float rest = Mathf::Max(0.0f, total - w);
+            io.property[i] = (sum.property[i] + io.property[i] * rest) * inv;
+        }
+    }
+}
+
+void AnimationBindings::Mix(const AnimationPose& layer, float weight, const std::vector<float>& transformMask,
+                            const std::vector<float>& propertyMask, bool additive, AnimationPose& base) const {
+    if (weight <= 0.0f) return;
+    for (size_t i = 0; i < transforms.size(); ++i) {
+        float w = weight * (transformMask.empty() ? 1.0f : transformMask[i]);
+        if (w <= 0.0f) continue;
+        const TransformSlot& ts = transforms[i];
+        if (additive) {
+            base.position[i] += (layer.position[i] - ts.defaultPosition) * w;
+            Quaternion delta = ts.defaultRotation.Inverse() * layer.rotation[i];
+            base.rotation[i] = (base.rotation[i] * Quaternion::Slerp(Quaternion::identity(), delta, w)).Normalized();
+            base.scale[i] += (layer.scale[i] - ts.defaultScale) * w;
+        } else {
+            base.position[i] = Vector3::LerpUnclamped(base.position[i], layer.position[i], w);
+            base.rotation[i] = Quaternion::Lerp(base.rotation[i], layer.rotation[i], w);
+            base.scale[i] = Vector3::LerpUnclamped(base.scale[i], layer.scale[i], w);
+        }
+    }
+    for (size_t i = 0; i < properties.size(); ++i) {
+        float w = weight * (propertyMask.empty() ? 1.0f : propertyMask[i]);
+        if (w <= 0.0f) continue;
+        if (additive) base.property[i] += (layer.property[i] - properties[i].defaultValue) * w;
+        else base.property[i] = Mathf::LerpUnclamped(base.property[i], layer.property[i], w);
+    }
+}
+
+void AnimationBindings::Write(const AnimationPose& out) const {
+    for (size_t i = 0; i < transforms.size(); ++i) {
+        const TransformSlot& ts = transforms[i];
+        Transform* t = ts.target.get();
+        if (!t) continue;
+        if (ts.channels & kPosition) t->SetLocalPosition(out.position[i]);
+        if (ts.channels & kRotation) t->SetLocalRotation(out.rotation[i]);
+        if (ts.channels & kScale) t->SetLocalScale(out.scale[i]);
+    }
+    for (size_t i = 0; i < properties.size(); ++i) writeProperty(properties[i], out.property[i]);
+}
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "engine/render/Material.h"
+
+#include "engine/render/ResourceId.h"
+
+namespace engine {
+Material::Material() : id_(ResourceId::Next()) {}
+}  // namespace engine

@@ -1,0 +1,21 @@
+#pragma once
+// The render module's public face: cameras, meshes and materials, renderers, the sun, particles,
+// decals, scene look, quality levels, screen sizes and screenshots.
+#include "engine/render/Camera.h"
+#include "engine/render/Decal.h"
+#include "engine/render/Display.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFormat.h"
+#include "engine/render/MeshPrimitives.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderEnvironment.h"
+#include "engine/render/RenderQueue.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/Texture.h"

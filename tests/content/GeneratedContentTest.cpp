@@ -1,0 +1,282 @@
+// The generated characters, clips and state machines as the engine loads them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "engine/animation/AnimationClip.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/animation/Avatar.h"
+#include "engine/animation/HumanBodyBones.h"
+#include "engine/physics/CharacterJoint.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Content.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Prefab.h"
+#include "engine/scene/Transform.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+json ReadJson(const std::string& contentPath) {
+    std::string error;
+    auto text = Content::ReadText(contentPath, &error);
+    EXPECT_TRUE(text.has_value()) << error;
+    return text ? json::parse(*text, nullptr, false) : json();
+}
+
+std::vector<std::string> Manifest() {
+    json m = ReadJson("characters/manifest.json");
+    std::vector<std::string> files;
+    if (m.is_object())
+        for (auto& f : m["files"]) files.push_back(f.get<std::string>());
+    return files;
+}
+
+std::vector<std::string> WithSuffix(const std::string& folder, const std::string& suffix, bool exclude = false,
+                                    const std::string& excluded = "") {
+    std::vector<std::string> out;
+    for (const auto& f : Manifest()) {
+        bool match = f.rfind(folder, 0) == 0 && f.size() > suffix.size() && f.compare(f.size() - suffix.size(), suffix.size(), suffix) == 0;
+        if (exclude && match && f.find(excluded) != std::string::npos) match = false;
+        if (match) out.push_back(f);
+    }
+    return out;
+}
+
+bool IsPrefab(const std::string& f) {
+    return f.rfind("characters/", 0) == 0 && f.find(".mesh.") == std::string::npos &&
+           f.find(".avatar.") == std::string::npos && f.find(".material.") == std::string::npos &&
+           f.find("manifest") == std::string::npos;
+}
+
+void Collect(GameObject* go, std::map<std::string, GameObject*>& byName) {
+    byName[go->name()] = go;
+    for (int i = 0; i < go->transform()->childCount(); ++i) Collect(go->transform()->GetChild(i)->gameObject(), byName);
+}
+
+}  // namespace
+
+TEST(GeneratedCharacters, EveryPrefabLoadsWithASoundSkinnedBody) {
+    int prefabs = 0;
+    for (const auto& file : Manifest()) {
+        if (!IsPrefab(file)) continue;
+        SCOPED_TRACE(file);
+        ++prefabs;
+        std::string error;
+        auto prefab = Assets::Load<Prefab>(file, error);
+        ASSERT_TRUE(prefab) << error;
+        std::map<std::string, GameObject*> byName;
+        Collect(prefab->root(), byName);
+        ASSERT_TRUE(byName.count("Body"));
+        auto* smr = byName["Body"]->GetComponent<SkinnedMeshRenderer>();
+        ASSERT_NE(smr, nullptr);
+        Mesh* mesh = smr->sharedMesh();
+        ASSERT_NE(mesh, nullptr);
+        std::string why;
+        EXPECT_TRUE(mesh->Validate(why)) << why;
+        EXPECT_TRUE(mesh->isSkinned());
+        ASSERT_EQ(smr->bones.size(), mesh->bindposes.size());
+        for (const auto& b : smr->bones) EXPECT_TRUE(b) << "a bone reference did not resolve";
+        for (const auto& w : mesh->boneWeights) {
+            float sum = w.weight[0] + w.weight[1] + w.weight[2] + w.weight[3];
+            ASSERT_NEAR(sum, 1.0f, 1e-3f);
+            for (int k = 0; k < 4; ++k) ASSERT_LT(w.boneIndex[k], mesh->bindposes.size());
+        }
+        // Bind poses undo the bones' own placement: each bone maps its origin to zero.
+        for (size_t b = 0; b < smr->bones.size(); ++b) {
+            Vector3 p = smr->bones[b]->position() - prefab->root()->transform()->position();
+            Vector3 mapped = mesh->bindposes[b].MultiplyPoint(p);
+            EXPECT_LT(mapped.magnitude(), 1e-3f) << smr->bones[b]->gameObject()->name();
+        }
+    }
+    EXPECT_GE(prefabs, 11);
+}
+
+TEST(GeneratedCharacters, HeightsMatchTheirRoles) {
+    struct Row {
+        const char* file;
+        float minHeight, maxHeight;  // m
+    };
+    const Row rows[] = {{"characters/brawler0.mesh.json", 2.25f, 2.55f}, {"characters/brawler1.mesh.json", 2.25f, 2.55f},
+                        {"characters/brawler2.mesh.json", 2.25f, 2.55f}, {"characters/gunman.mesh.json", 1.7f, 1.9f},
+                        {"characters/police.mesh.json", 1.7f, 1.95f},    {"characters/citizen0.mesh.json", 1.7f, 1.9f},
+                        {"characters/giant.mesh.json", 4.6f, 5.3f}};
+    std::map<std::string, float> widths;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.file);
+        std::string error;
+        auto mesh = Assets::Load<Mesh>(r.file, error);
+        ASSERT_TRUE(mesh) << error;
+        Bounds b = mesh->bounds();
+        EXPECT_NEAR(b.min().y, 0.0f, 0.06f) << "soles on the ground";
+        EXPECT_GE(b.max().y, r.minHeight);
+        EXPECT_LE(b.max().y, r.maxHeight);
+        widths[r.file] = b.size().x;
+        EXPECT_GT(mesh->triangleCount(), 2000u);
+        EXPECT_LE(mesh->triangleCount(), 12000u);
+    }
+    // Brawlers are broader than ordinary people, and no two brawlers share a silhouette.
+    EXPECT_GT(widths["characters/brawler0.mesh.json"], widths["characters/gunman.mesh.json"] * 1.25f);
+    EXPECT_NE(widths["characters/brawler0.mesh.json"], widths["characters/brawler1.mesh.json"]);
+}
+
+TEST(GeneratedCharacters, AvatarsNameEveryRequiredBone) {
+    for (const char* file : {"characters/brawler.avatar.json", "characters/human.avatar.json", "characters/giant.avatar.json"}) {
+        SCOPED_TRACE(file);
+        std::string error;
+        auto avatar = Assets::Load<Avatar>(file, error);
+        ASSERT_TRUE(avatar) << error;
+        for (int b = 0; b < kHumanBoneCount; ++b)
+            EXPECT_TRUE(avatar->Has(static_cast<HumanBodyBones>(b))) << HumanBoneName(static_cast<HumanBodyBones>(b));
+    }
+    // The paths lead to real bones of a prefab.
+    std::string error;
+    auto prefab = Assets::Load<Prefab>("characters/brawler0.json", error);
+    auto avatar = Assets::Load<Avatar>("characters/brawler.avatar.json", error);
+    ASSERT_TRUE(prefab && avatar) << error;
+    for (int b = 0; b < kHumanBoneCount; ++b) {
+        const std::string& path = avatar->PathOf(static_cast<HumanBodyBones>(b));
+        EXPECT_NE(prefab->root()->transform()->Find(path), nullptr) << path;
+    }
+}
+
+TEST(GeneratedCharacters, RagdollBodiesAreKinematicJointedAndWeighed) {
+    std::string error;
+    auto prefab = Assets::Load<Prefab>("characters/brawler0.json", error);
+    ASSERT_TRUE(prefab) << error;
+    std::map<std::string, GameObject*> byName;
+    Collect(prefab->root(), byName);
+    const char* bodies[] = {"Hips", "Spine", "Head", "LeftUpperArm", "LeftLowerArm", "RightUpperArm", "RightLowerArm",
+                            "LeftUpperLeg", "LeftLowerLeg", "RightUpperLeg", "RightLowerLeg"};
+    float total = 0.0f;
+    for (const char* n : bodies) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(byName.count(n));
+        auto* rb = byName[n]->GetComponent<Rigidbody>();
+        ASSERT_NE(rb, nullptr);
+        EXPECT_TRUE(rb->isKinematic);
+        EXPECT_GT(rb->mass, 1.0f);
+        total += rb->mass;
+        auto* joint = byName[n]->GetComponent<CharacterJoint>();
+        if (std::string(n) == "Hips") {
+            EXPECT_EQ(joint, nullptr);
+            continue;
+        }
+        ASSERT_NE(joint, nullptr);
+        ASSERT_TRUE(joint->connectedBody);
+        // Joined to the nearest body above it in the hierarchy.
+        Transform* up = byName[n]->transform()->parent();
+        while (up && !up->gameObject()->GetComponent<Rigidbody>()) up = up->parent();
+        ASSERT_NE(up, nullptr);
+        EXPECT_EQ(joint->connectedBody.get(), up->gameObject()->GetComponent<Rigidbody>());
+        EXPECT_LE(joint->lowTwistLimit.limit, 0.0f);
+        EXPECT_GE(joint->highTwistLimit.limit, 0.0f);
+    }
+    EXPECT_GT(total, 150.0f) << "a 2.4 m brawler weighs well over a person";
+    EXPECT_LT(total, 400.0f);
+}
+
+TEST(GeneratedClips, EventsAppearExactlyOnceWhereTheyBelong) {
+    struct Row {
+        const char* file;
+        std::vector<std::string> events;
+    };
+    const Row rows[] = {
+        {"anim/brawler/roll.json", {"roll", "rollout"}},
+        {"anim/brawler/punch_up.json", {"uppunch"}},
+        {"anim/brawler/punch_right.json", {"Rpunch"}},
+        {"anim/brawler/punch_left.json", {"Lpunch"}},
+        {"anim/brawler/reload.json", {"reload"}},
+        {"anim/brawler/pull_bolt.json", {"bulletcasing"}},
+        {"anim/brawler/fire.json", {"WeaponRecoil"}},
+        {"anim/brawler/get_up_from_back.json", {"move"}},
+        {"anim/brawler/get_up_from_belly.json", {"move"}},
+        {"anim/brawler/walk.json", {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.file);
+        std::string error;
+        auto clip = Assets::Load<AnimationClip>(r.file, error);
+        ASSERT_TRUE(clip) << error;
+        std::multiset<std::string> seen;
+        for (const auto& e : clip->events) seen.insert(e.functionName);
+        EXPECT_EQ(seen.size(), r.events.size());
+        for (const auto& name : r.events) EXPECT_EQ(seen.count(name), 1u) << name;
+        if (std::string(r.file).find("get_up") != std::string::npos) {
+            ASSERT_EQ(clip->events.size(), 1u);
+            EXPECT_GT(clip->events[0].time, clip->length * 0.95f) << "move gives control back at the end";
+        }
+    }
+    // roll comes before rollout.
+    std::string error;
+    auto roll = Assets::Load<AnimationClip>("anim/brawler/roll.json", error);
+    ASSERT_TRUE(roll);
+    EXPECT_EQ(roll->events.front().functionName, "roll");
+}
+
+TEST(GeneratedClips, RoleClipsCarryTheirNames) {
+    struct Row {
+        const char* folder;
+        std::vector<std::string> names;
+    };
+    const Row rows[] = {{"anim/human/", {"Run", "Walk", "Idle", "Attack", "Run Backwards", "Reloading"}},
+                        {"anim/giant/", {"Walk", "Action", "Hurts"}},
+                        {"anim/brawler/", {"Idle", "Walk", "Run", "Get Up From Back", "Get Up From Belly", "Sit Car", "Sit Motorcycle"}}};
+    for (const auto& r : rows) {
+        std::set<std::string> names;
+        for (const auto& f : WithSuffix(r.folder, ".json", true, "controller")) {
+            std::string error;
+            auto clip = Assets::Load<AnimationClip>(f, error);
+            ASSERT_TRUE(clip) << f << ": " << error;
+            names.insert(clip->name);
+        }
+        for (const auto& n : r.names) EXPECT_TRUE(names.count(n)) << r.folder << " lacks \"" << n << "\"";
+    }
+}
+
+TEST(GeneratedController, DefinesEveryPlayerParameterAndState) {
+    std::string error;
+    auto ctrl = Assets::Load<AnimatorController>("anim/brawler/player.controller.json", error);
+    ASSERT_TRUE(ctrl) << error;
+    using T = AnimatorController::ParameterType;
+    const std::pair<const char*, T> params[] = {
+        {"vertical", T::Float}, {"horizontal", T::Float}, {"velocity", T::Float}, {"bodyrotation", T::Float},
+        {"crouched", T::Bool},  {"isgrounded", T::Bool},  {"jumping", T::Bool},   {"running", T::Bool},
+        {"armed", T::Bool},     {"driving", T::Bool},     {"die", T::Trigger},    {"roll", T::Trigger},
+        {"punch", T::Trigger},  {"reload", T::Trigger},   {"pullbolt", T::Trigger}};
+    for (const auto& [name, type] : params) {
+        int p = ctrl->FindParameter(name);
+        ASSERT_GE(p, 0) << name;
+        EXPECT_EQ(ctrl->parameters[p].type, type) << name;
+    }
+    EXPECT_TRUE(ctrl->parameters[ctrl->FindParameter("isgrounded")].defaultBool);
+    ASSERT_GE(ctrl->layers.size(), 2u);
+    EXPECT_GE(ctrl->FindState(0, "Get Up From Back"), 0);
+    EXPECT_GE(ctrl->FindState(0, "Get Up From Belly"), 0);
+    EXPECT_FLOAT_EQ(ctrl->layers[1].defaultWeight, 0.0f) << "the armed layer starts off";
+    EXPECT_FALSE(ctrl->layers[1].maskInclude.empty()) << "layer 1 is the upper body only";
+    // Every trigger leads somewhere.
+    for (const char* trigger : {"die", "roll", "punch", "reload", "pullbolt"}) {
+        int p = ctrl->FindParameter(trigger);
+        bool used = false;
+        for (const auto& layer : ctrl->layers) {
+            auto scan = [&](const std::vector<AnimatorController::Transition>& ts) {
+                for (const auto& t : ts)
+                    for (const auto& c : t.conditions) used |= c.parameter == p;
+            };
+            scan(layer.anyStateTransitions);
+            for (const auto& st : layer.states) scan(st.transitions);
+        }
+        EXPECT_TRUE(used) << trigger;
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The prefab of one character: the skinned body, the bone hierarchy, and the ragdoll (kinematic
+// rigid bodies with capsule and box colliders and character joints on hips, spine, head, arms
+// and legs) that the ragdoll companion switches on.
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tools/characters/HumanoidRig.h"
+#include "tools/characters/HumanoidStyle.h"
+
+namespace characters {
+
+class CharacterPrefab {
+public:
+    // Total ragdoll mass for a style, kg.
+    static float Mass(const HumanoidRig& rig, const HumanoidStyle& style);
+    static nlohmann::json Build(const HumanoidRig& rig, const HumanoidStyle& style, const std::string& rootName,
+                                const std::string& meshPath, const std::string& materialPath, int layer,
+                                const std::string& controllerPath, const std::string& avatarPath);
+    // {"bones": {"Hips": "Armature/Hips", ...}}
+    static nlohmann::json Avatar(const HumanoidRig& rig);
+};
+
+}  // namespace characters

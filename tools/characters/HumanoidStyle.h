@@ -1,0 +1,31 @@
+#pragma once
+// The parameters that make one character out of a body class: bulk, shape, clothes, colours.
+#include <string>
+
+#include "engine/core/Color.h"
+
+namespace characters {
+
+struct HumanoidStyle {
+    std::string name;               // file stem: "brawler0", "gunman"
+    std::string rig = "human";      // "brawler", "human", "giant"
+    float bulk = 1.0f;              // 0.7..1.5: thickness of torso and limbs
+    float shoulders = 1.0f;         // 0.7..1.6: width and mass of chest and shoulders
+    float belly = 0.0f;             // 0..1: round belly
+    float arms = 1.0f;              // 0.7..1.6: limb thickness (forearms and fists most)
+    float legs = 1.0f;              // 0.7..1.4: thigh and calf thickness
+    float head = 1.0f;              // 0.8..1.2: head size
+    int hair = 1;                   // 0 bald, 1 short, 2 crest, 3 cap, 4 long
+    int sleeves = 1;                // 0 bare arms, 1 short sleeves, 2 long sleeves
+    bool beard = false;
+    bool gloves = false;
+    bool vest = false;              // a vest panel over the shirt (police, gunman)
+    engine::Color skin{0.86f, 0.64f, 0.5f};
+    engine::Color shirt{0.8f, 0.2f, 0.2f};
+    engine::Color pants{0.2f, 0.25f, 0.4f};
+    engine::Color shoes{0.12f, 0.1f, 0.1f};
+    engine::Color hairColor{0.2f, 0.13f, 0.08f};
+    engine::Color accent{0.95f, 0.8f, 0.2f};   // belt, gloves, cap badge, vest
+};
+
+}  // namespace characters
