@@ -94,6 +94,19 @@ TEST(HeadlessRun, GameLogShowsTheDemoWorking) {
     EXPECT_NE(r.out.find("Runner finished lap 2"), std::string::npos) << r.out;
 }
 
+TEST(HeadlessRun, EveryBuildListSceneLoadsAndRuns) {
+    // The build list names scenes by content path; each must load and run cleanly headless.
+    std::ifstream in(std::string(BRAWLER_CONTENT_SOURCE_DIR) + "/build.json");
+    nlohmann::json list = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(list.contains("scenes"));
+    for (size_t i = 0; i < list["scenes"].size(); ++i) {
+        RunResult r = run("--frames 20 --scene " + std::to_string(i));
+        EXPECT_EQ(r.exitCode, 0) << list["scenes"][i];
+        nlohmann::json summary = lastLine(r.out);
+        EXPECT_FALSE(summary.is_discarded()) << list["scenes"][i] << ": " << r.out;
+    }
+}
+
 TEST(HeadlessRun, UnloadableSceneEndsWithOneMessageAndNonZeroStatus) {
     std::string bad = tempDir() + "/broken.json";
     std::ofstream(bad) << R"({"objects": [{"name": "A", "components": [{"type": "DemoMover", "fields": {"OrbitSpeed": "fast"}}]}]})";
