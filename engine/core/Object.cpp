@@ -17,9 +17,11 @@ struct HandleTable {
     uint64_t nextInstanceId = 1;
 };
 
+// Never destroyed: objects held by other process-lifetime statics (cached templates, say) may
+// be freed after this file's statics would have gone at exit.
 HandleTable& table() {
-    static HandleTable t;
-    return t;
+    static HandleTable* t = new HandleTable;
+    return *t;
 }
 
 }  // namespace

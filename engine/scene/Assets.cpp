@@ -2,9 +2,12 @@
 
 namespace engine {
 namespace {
+// Never destroyed at exit: cached templates hold objects whose destructors reach other
+// modules' process-lifetime state, which may already be gone by then. ClearCache frees them
+// while everything is still alive.
 std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& cache() {
-    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> c;
-    return c;
+    static auto* c = new std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>;
+    return *c;
 }
 }  // namespace
 
