@@ -22,6 +22,11 @@ std::vector<EngineSystem*>& systems() {
 
 FrameStats g_stats;
 
+// Systems may add or remove systems from inside a phase (the overlay adds its phase markers
+// when it is shown): every phase walks a copy of the list, so that is safe and takes effect
+// from the next phase on.
+std::vector<EngineSystem*> snapshot() { return systems(); }
+
 using Clock = std::chrono::steady_clock;
 
 // Adds the time since the last mark to a phase.
@@ -86,7 +91,7 @@ void FrameLoop::RunFrame(double realDeltaSeconds) {
     ts.time += ts.deltaTime;
 
     // 1. Platform events and pointer dispatch.
-    for (EngineSystem* s : systems()) s->PlatformEvents();
+    for (EngineSystem* s : snapshot()) s->PlatformEvents();
     timer.Mark(FramePhase::PlatformEvents);
 
     // 2. Start for components enabled since the last frame.
@@ -113,9 +118,9 @@ void FrameLoop::RunFrame(double realDeltaSeconds) {
         ts.fixedTime += dt;
         ts.inFixedStep = true;
         ts.deltaTime = dt;  // inside the physics step deltaTime reads the step length
-        for (EngineSystem* s : systems()) s->BeforeFixedStep(dt);
+        for (EngineSystem* s : snapshot()) s->BeforeFixedStep(dt);
         stepComponents([](Component* c) { c->FixedUpdate(); });
-        for (EngineSystem* s : systems()) s->PhysicsStep(dt);
+        for (EngineSystem* s : snapshot()) s->PhysicsStep(dt);
         ts.inFixedStep = false;
         ++g_stats.physicsSteps;
     }
@@ -124,21 +129,21 @@ void FrameLoop::RunFrame(double realDeltaSeconds) {
     timer.Mark(FramePhase::Physics);
 
     // 6. Animation, root motion, inverse kinematics.
-    for (EngineSystem* s : systems()) s->Animate(ts.deltaTime);
+    for (EngineSystem* s : snapshot()) s->Animate(ts.deltaTime);
     timer.Mark(FramePhase::Animation);
 
     // 7. Late step.
     stepComponents([](Component* c) { c->LateUpdate(); });
-    for (EngineSystem* s : systems()) s->AfterLateUpdate();
+    for (EngineSystem* s : snapshot()) s->AfterLateUpdate();
     timer.Mark(FramePhase::LateUpdate);
 
     // 8. Render.
-    for (EngineSystem* s : systems()) s->Render();
+    for (EngineSystem* s : snapshot()) s->Render();
     timer.Mark(FramePhase::Render);
 
     // 9. End of frame.
     Scheduler::RunEndOfFrame();
-    for (EngineSystem* s : systems()) s->EndOfFrame();
+    for (EngineSystem* s : snapshot()) s->EndOfFrame();
     Lifecycle::RunDueDestroys();
     if (Scene* scene = SceneManager::GetActiveScene()) scene->CompactComponents();
     SceneManager::ProcessPendingLoad();
@@ -148,7 +153,7 @@ void FrameLoop::RunFrame(double realDeltaSeconds) {
 }
 
 void FrameLoop::ApplicationPause(bool paused) {
-    for (EngineSystem* s : systems()) s->ApplicationPause(paused);
+    for (EngineSystem* s : snapshot()) s->ApplicationPause(paused);
     if (Scene* scene = SceneManager::GetActiveScene()) {
         std::vector<Ref<Component>> comps;
         for (GameObject* go : scene->ObjectsInOrder(false))
@@ -166,7 +171,7 @@ void FrameLoop::ApplicationQuit() {
         for (auto& r : comps)
             if (Component* c = r.get(); c && c->isActiveAndEnabled() && c->life().awoken) c->OnApplicationQuit();
     }
-    for (EngineSystem* s : systems()) s->ApplicationQuit();
+    for (EngineSystem* s : snapshot()) s->ApplicationQuit();
 }
 
 void FrameLoop::ResetForTests() {

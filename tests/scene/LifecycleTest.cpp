@@ -176,3 +176,37 @@ TEST_F(LifecycleTest, ComponentDisabledBeforeItsFirstFrameStartsWhenEnabled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A system that adds another from inside a phase, as the overlay does when it is shown.
+class CountingSystem : public EngineSystem {
+public:
+    const char* SystemName() const override { return "counting"; }
+    void PlatformEvents() override { ++events; }
+    void Render() override { ++renders; }
+    int events = 0, renders = 0;
+};
+
+class AddingSystem : public EngineSystem {
+public:
+    const char* SystemName() const override { return "adding"; }
+    void PlatformEvents() override {
+        for (auto& s : added) FrameLoop::AddSystem(&s);
+    }
+    CountingSystem added[8];
+};
+
+TEST_F(LifecycleTest, SystemsAddedInsideAPhaseJoinFromTheNextPhase) {
+    AddingSystem adder;
+    FrameLoop::AddSystem(&adder);
+    Step();
+    for (auto& s : adder.added) {
+        EXPECT_EQ(s.events, 0);  // added during phase 1: not called in it
+        EXPECT_EQ(s.renders, 1);
+    }
+    FrameLoop::RemoveSystem(&adder);
+    for (auto& s : adder.added) FrameLoop::RemoveSystem(&s);
+}
+
+}  // namespace
