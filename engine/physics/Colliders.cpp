@@ -37,7 +37,10 @@ BRAWLER_COMPONENT(CapsuleCollider, Collider) {
     r.Field("direction", &CapsuleCollider::direction);
 }
 
-BRAWLER_COMPONENT(MeshCollider, Collider) { r.Field("convex", &MeshCollider::convex); }
+BRAWLER_COMPONENT(MeshCollider, Collider) {
+    r.Field("convex", &MeshCollider::convex);
+    r.Field("sharedMesh", &MeshCollider::mesh);
+}
 
 using physics_detail::PhysicsWorld;
 
@@ -56,6 +59,11 @@ Rigidbody* Collider::attachedRigidbody() const {
         if (!proxy_) return nullptr;
     }
     return proxy_->body ? proxy_->body->rb : nullptr;
+}
+
+void MeshCollider::Awake() {
+    // Before OnEnable hands the collider to the world, so its first shape is the right one.
+    if (mesh.asset && !mesh_) SetSharedMesh(mesh.asset);
 }
 
 void MeshCollider::SetSharedMesh(std::shared_ptr<const PhysicsMesh> mesh) {

@@ -6,12 +6,18 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsMesh.h"
+#include "engine/scene/Assets.h"
 
 namespace engine {
 
 class MeshCollider : public Collider {
 public:
     bool convex = false;  // use the convex hull of the points
+    // Scene data names the mesh by content path (a render mesh file; the render module loads its
+    // triangles for physics). Code may set a mesh directly with SetSharedMesh instead.
+    AssetRef<PhysicsMesh> mesh;
+
+    void Awake() override;
 
     ColliderShape shapeKind() const override { return ColliderShape::Mesh; }
 

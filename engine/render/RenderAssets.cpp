@@ -7,6 +7,7 @@
 #include <stb/stb_image.h>
 
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsMesh.h"
 #include "engine/render/BuiltinTextures.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFormat.h"
@@ -146,7 +147,24 @@ std::shared_ptr<Material> loadMaterial(const std::string& path, std::string& err
     return m;
 }
 
+// Mesh colliders name render mesh files; physics gets their triangles (all submeshes).
+std::shared_ptr<PhysicsMesh> loadPhysicsMesh(const std::string& path, std::string& error) {
+    auto mesh = Assets::Load<Mesh>(path, error);
+    if (!mesh) return nullptr;
+    auto pm = std::make_shared<PhysicsMesh>();
+    pm->name = path;
+    pm->positions = mesh->vertices;
+    for (auto& sub : mesh->submeshes) pm->indices.insert(pm->indices.end(), sub.begin(), sub.end());
+    std::string problem = pm->Validate();
+    if (!problem.empty()) {
+        error = "mesh '" + path + "' cannot serve as a collider: " + problem;
+        return nullptr;
+    }
+    return pm;
+}
+
 [[maybe_unused]] const bool g_registered = [] {
+    Assets::RegisterLoader<PhysicsMesh>(loadPhysicsMesh);
     Assets::RegisterLoader<Mesh>(loadMesh);
     Assets::RegisterLoader<Texture>(loadTexture);
     Assets::RegisterLoader<Material>(loadMaterial);

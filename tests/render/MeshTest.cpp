@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
 #include "support/SceneFixture.h"
 
@@ -198,3 +199,24 @@ TEST_F(MeshTest, SkinMatricesComeFromBonesAndBindPoses) {
 }
 
 }  // namespace
+
+// Mesh colliders name render mesh files in scene data; the render module gives physics their
+// triangles.
+using MeshColliderFromContent = test::SceneFixture;
+
+TEST_F(MeshColliderFromContent, SceneDataMeshCollidesWhereItsTrianglesAre) {
+    ASSERT_TRUE(engine::SceneManager::LoadSceneFromJson(R"({"objects": [
+      {"name": "Slab", "transform": {"position": [0, 1, 0], "scale": [4, 1, 4]},
+       "components": [{"type": "MeshCollider", "fields": {"sharedMesh": "builtin/cube"}}]}]})",
+                                                        "mesh_collider.json"))
+        << engine::SceneManager::lastError();
+    engine::FrameLoop::RunFrame(1.0 / 60.0);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast(engine::Vector3(1.5f, 5, 0), engine::Vector3::down(), hit));
+    EXPECT_NEAR(hit.point.y, 1.5f, 1e-3f);  // the top face of a unit cube scaled to 1 m high at y = 1
+    EXPECT_FALSE(engine::Physics::Raycast(engine::Vector3(2.5f, 5, 0), engine::Vector3::down()));
+
+    std::string error;
+    EXPECT_EQ(engine::Assets::Load<engine::PhysicsMesh>("meshes/none.json", error), nullptr);
+    EXPECT_NE(error.find("meshes/none.json"), std::string::npos) << error;
+}
