@@ -1,6 +1,7 @@
 #include "app/RunOptions.h"
 
 #include "app/ScreenshotMode.h"
+#include "app/TouchMode.h"
 
 #include <CLI/CLI.hpp>
 
@@ -16,6 +17,7 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
     cli.add_option("--input-script", out.inputScript, "timeline of input events (docs/input-script.md)")
         ->check(CLI::ExistingFile);
     cli.add_option("--screenshot", ScreenshotMode::file, "render offscreen and write the last frame as a PNG");
+    TouchMode::AddOption(cli);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

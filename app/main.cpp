@@ -7,6 +7,7 @@
 
 #include "app/RunOptions.h"
 #include "app/ScreenshotMode.h"
+#include "app/TouchMode.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/InputScript.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     EngineConfig config;
     config.headless = options.headless;
     ScreenshotMode::Configure(config);
+    TouchMode::Configure(config);
     config.seed = options.seed;
     config.dataDir = options.dataDir.empty() ? PreferenceStore::DefaultDirectory().string() : options.dataDir;
     Application::SetConfig(config);

@@ -22,6 +22,11 @@ BRAWLER_COMPONENT(GameManagerAndUI, Component) {
     r.Field("motorY_adjstDriv", &GameManagerAndUI::motorY_adjstDriv);
     r.Field("PlayerCharacter", &GameManagerAndUI::PlayerCharacter);
     r.Field("IsMobile", &GameManagerAndUI::IsMobile);
+    r.Field("MobileUIPanel", &GameManagerAndUI::MobileUIPanel);
+    r.Field("MobileButtonsPanel", &GameManagerAndUI::MobileButtonsPanel);
+    r.Field("MobileButtonsDrivingPanel", &GameManagerAndUI::MobileButtonsDrivingPanel);
+    r.Field("ControlMobilePanels", &GameManagerAndUI::ControlMobilePanels);
+    r.Method("enable_mobile_panels_controll", &GameManagerAndUI::enable_mobile_panels_controll);
 }
 
 namespace {
@@ -57,8 +62,18 @@ GameManagerAndUI* GameManagerAndUI::Instance() {
     return instance.get();
 }
 
+void GameManagerAndUI::Awake() {
+    // A desktop run asked for the touch layout (--touch): the level plays as on a phone. Read at
+    // wake-up so the input component, the player and the rig all see it from their first frame.
+    const auto& options = Application::config().options;
+    if (auto it = options.find(kTouchOption); it != options.end() && it->second == "1") IsMobile = true;
+}
+
 void GameManagerAndUI::Start() {
     isEnmyTagChek = 1;
+    // The touch controls must stay active through everyone's wake-up lookups; the panel step
+    // hides them a moment later on devices that do not use them.
+    Invoke("enable_mobile_panels_controll", 0.1f);
     if (!PlayerCharacter) PlayerCharacter = FindObjectOfType<ThirdPersonController>();
     if (CamPivotController* rig = camPivCntrolr.get()) {
         Transform* t = rig->transform();
@@ -73,4 +88,18 @@ void GameManagerAndUI::Start() {
 
 void GameManagerAndUI::Update() {
     mainPlayer = FindWithTag("Player");
+    MobileUI();
+}
+
+void GameManagerAndUI::enable_mobile_panels_controll() { ControlMobilePanels = true; }
+
+void GameManagerAndUI::MobileUI() {
+    if (!ControlMobilePanels) return;
+    if (!IsMobile) {
+        if (GameObject* panel = MobileUIPanel.get(); panel && panel->activeSelf()) panel->SetActive(false);
+        return;
+    }
+    const bool driving = PlayerCharacter && PlayerCharacter->IsDriving;
+    if (GameObject* onFoot = MobileButtonsPanel.get(); onFoot && onFoot->activeSelf() == driving) onFoot->SetActive(!driving);
+    if (GameObject* drive = MobileButtonsDrivingPanel.get(); drive && drive->activeSelf() != driving) drive->SetActive(driving);
 }

@@ -25,7 +25,11 @@ public:
     float Speed = 0.f;                               // level speed: m/s at speed factor 1
     float motorY_adjstDriv = 0.f;                    // upward camera offset factor on a motorcycle
     engine::Ref<ThirdPersonController> PlayerCharacter;  // the player; the first one found at start when empty
-    bool IsMobile = false;                           // touch controls are in use
+    bool IsMobile = false;                           // touch controls are in use (also set by the "touch" engine option)
+    engine::Ref<engine::GameObject> MobileUIPanel;               // the whole touch-control panel
+    engine::Ref<engine::GameObject> MobileButtonsPanel;          // touch buttons for moving on foot (optional)
+    engine::Ref<engine::GameObject> MobileButtonsDrivingPanel;   // touch buttons for driving (optional)
+    bool ControlMobilePanels = false;                // the touch-panel step runs; set 0.1 s after start
 
     // Class-wide: they live for the whole process and survive scene loads.
     static inline engine::Ref<engine::GameObject> mainPlayer;  // the object tagged "Player", looked up every frame
@@ -36,9 +40,16 @@ public:
     // The level manager of the loaded scene, refilled after a scene change.
     static GameManagerAndUI* Instance();
 
+    void Awake() override;
     void Start() override;
     void Update() override;
+    void enable_mobile_panels_controll();
+
+    // The engine option that switches a level to the touch layout on a desktop ("touch=1").
+    static constexpr const char* kTouchOption = "touch";
 
 private:
+    void MobileUI();
+
     static inline engine::Ref<GameManagerAndUI> instance;
 };
