@@ -64,6 +64,46 @@ json CharacterPrefab::Avatar(const HumanoidRig& rig) {
     return {{"bones", bones}};
 }
 
+namespace {
+
+// Rewrites "<old>/..." object paths to "<new>/..." and makes every bone body dynamic.
+void MakeRagdoll(json& node, const std::string& oldRoot, const std::string& newRoot) {
+    auto rename = [&](json& path) {
+        if (!path.is_string()) return;
+        std::string s = path.get<std::string>();
+        if (s == oldRoot || s.rfind(oldRoot + "/", 0) == 0) path = newRoot + s.substr(oldRoot.size());
+    };
+    if (node.contains("components"))
+        for (json& c : node["components"]) {
+            if (!c.contains("fields")) continue;
+            json& f = c["fields"];
+            const std::string type = c.value("type", "");
+            if (type == "Rigidbody") f["isKinematic"] = false;
+            if (type == "CharacterJoint" && f.contains("connectedBody")) rename(f["connectedBody"]);
+            if (type == "SkinnedMeshRenderer") {
+                if (f.contains("rootBone")) rename(f["rootBone"]);
+                if (f.contains("bones"))
+                    for (json& b : f["bones"]) rename(b);
+            }
+        }
+    if (node.contains("children"))
+        for (json& child : node["children"]) MakeRagdoll(child, oldRoot, newRoot);
+}
+
+}  // namespace
+
+json CharacterPrefab::Ragdoll(const json& character, const std::string& rootName) {
+    json out = character;
+    json& root = out["root"];
+    const std::string oldRoot = root.value("name", "");
+    root["name"] = rootName;
+    // A corpse is scenery: it must not be found as a live enemy by layer or punched again.
+    root["layer"] = 0;
+    root.erase("components");
+    MakeRagdoll(root, oldRoot, rootName);
+    return out;
+}
+
 json CharacterPrefab::Build(const HumanoidRig& rig, const HumanoidStyle& style, const std::string& rootName,
                             const std::string& meshPath, const std::string& materialPath, int layer,
                             const std::string& controllerPath, const std::string& avatarPath) {

@@ -17,6 +17,10 @@ public:
     static nlohmann::json Build(const HumanoidRig& rig, const HumanoidStyle& style, const std::string& rootName,
                                 const std::string& meshPath, const std::string& materialPath, int layer,
                                 const std::string& controllerPath, const std::string& avatarPath);
+    // The template spawned in place of a dead enemy: the same body, bones and joints, every bone
+    // body dynamic from the first step and no state machine to pose it. Paths inside the prefab
+    // (joint bodies, skin bones) are rewritten to the new root name.
+    static nlohmann::json Ragdoll(const nlohmann::json& character, const std::string& rootName);
     // {"bones": {"Hips": "Armature/Hips", ...}}
     static nlohmann::json Avatar(const HumanoidRig& rig);
 };

@@ -137,9 +137,14 @@ int main(int argc, char** argv) {
             totalTriangles += tm.triangleCount();
             std::printf("%s: %zu triangles, %zu vertices\n", ch.style.name.c_str(), tm.triangleCount(), tm.vertexCount());
         }
-        w.WriteJson("characters/" + ch.style.name + ".json",
-                    CharacterPrefab::Build(rig, ch.style, ch.root, mesh, material, ch.layer, ch.controller,
-                                           "characters/" + rig.name + ".avatar.json"));
+        nlohmann::json prefab = CharacterPrefab::Build(rig, ch.style, ch.root, mesh, material, ch.layer, ch.controller,
+                                                       "characters/" + rig.name + ".avatar.json");
+        w.WriteJson("characters/" + ch.style.name + ".json", prefab);
+        // Hostiles and passers-by leave a body behind when they die; the giant is replaced by its
+        // stunned copy instead and the brawlers get up again.
+        if (ch.style.rig == "human")
+            w.WriteJson("characters/" + ch.style.name + "_ragdoll.json",
+                        CharacterPrefab::Ragdoll(prefab, ch.root + " Ragdoll"));
     }
     for (const char* r : {"brawler", "human", "giant"}) {
         const HumanoidRig& rig = RigFor(r);
@@ -154,6 +159,10 @@ int main(int argc, char** argv) {
             float rate = clip.loop && clip.rootMotion ? 60.0f : 30.0f;
             w.WriteText(lib.ContentPath(clip), lib.ToJson(clip, rate).dump() + "\n");
             states.emplace_back(clip.name, lib.ContentPath(clip));
+            // The model viewer shows each loop on its own: a one-state machine per looping clip.
+            if (clip.loop)
+                w.WriteJson("anim/viewer/" + std::string(r) + "/" + clip.file + ".controller.json",
+                            PlayerController::States("Viewer " + clip.name, {states.back()}, clip.name));
         }
         if (std::string(r) == "human") w.WriteJson("anim/human/enemy.controller.json", PlayerController::States("Enemy", states, "Idle"));
         if (std::string(r) == "giant") {
