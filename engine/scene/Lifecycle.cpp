@@ -29,6 +29,32 @@ std::vector<PendingDestroy>& pendingDestroys() {
     return p;
 }
 
+// Destruction in two passes over a snapshot (callbacks may create or destroy objects): OnDisable
+// for everything enabled, then OnDestroy for everything that had woken, parents first.
+void disableAll(const std::vector<Ref<GameObject>>& refs) {
+    for (auto& ref : refs)
+        if (GameObject* o = ref.get())
+            for (size_t i = 0; i < o->components().size(); ++i) {
+                Component* c = o->components()[i].get();
+                Scheduler::StopAll(c);
+                Lifecycle::DisableComponent(c);
+            }
+}
+
+void destroyAll(const std::vector<Ref<GameObject>>& refs, bool unregister) {
+    for (auto& ref : refs)
+        if (GameObject* o = ref.get())
+            for (size_t i = 0; i < o->components().size(); ++i) {
+                Component* c = o->components()[i].get();
+                if (c->life().destroyed) continue;
+                bool woke = c->life().awoken;
+                c->life().destroyed = true;
+                Scheduler::StopAll(c);  // again: OnDisable may have started one
+                if (woke) c->OnDestroy();
+                if (unregister && o->scene()) o->scene()->UnregisterComponent(c);
+            }
+}
+
 void collectSubtree(GameObject* go, std::vector<GameObject*>& out) {
     out.push_back(go);
     for (Transform* child : go->transform()->children()) collectSubtree(child->gameObject(), out);
@@ -132,25 +158,8 @@ void Lifecycle::DestroyObjectNow(GameObject* go) {
     for (GameObject* o : objects) o->beingDestroyed = true;
     std::vector<Ref<GameObject>> refs(objects.begin(), objects.end());
 
-    // OnDisable for what was enabled, then OnDestroy for what had woken, parents first.
-    for (auto& ref : refs)
-        if (GameObject* o = ref.get())
-            for (size_t i = 0; i < o->components().size(); ++i) {
-                Component* c = o->components()[i].get();
-                Scheduler::StopAll(c);
-                DisableComponent(c);
-            }
-    for (auto& ref : refs)
-        if (GameObject* o = ref.get())
-            for (size_t i = 0; i < o->components().size(); ++i) {
-                Component* c = o->components()[i].get();
-                if (c->life().destroyed) continue;
-                bool woke = c->life().awoken;
-                c->life().destroyed = true;
-                Scheduler::StopAll(c);
-                if (woke) c->OnDestroy();
-                if (o->scene()) o->scene()->UnregisterComponent(c);
-            }
+    disableAll(refs);
+    destroyAll(refs, true);
 
     GameObject* root = go;
     Scene* scene = root->scene();
@@ -223,24 +232,11 @@ void Lifecycle::ClearPending() {
 
 void Lifecycle::TearDown(Scene& scene) {
     auto objects = scene.ObjectsInOrder(true);
+    for (GameObject* o : objects) o->beingDestroyed = true;
     std::vector<Ref<GameObject>> refs(objects.begin(), objects.end());
-    for (auto& ref : refs)
-        if (GameObject* o = ref.get()) {
-            o->beingDestroyed = true;
-            for (auto& c : o->components()) {
-                Scheduler::StopAll(c.get());
-                DisableComponent(c.get());
-            }
-        }
-    for (auto& ref : refs)
-        if (GameObject* o = ref.get())
-            for (size_t i = 0; i < o->components().size(); ++i) {
-                Component* c = o->components()[i].get();
-                if (c->life().destroyed) continue;
-                bool woke = c->life().awoken;
-                c->life().destroyed = true;
-                if (woke) c->OnDestroy();
-            }
+    disableAll(refs);
+    // The scene frees its lists wholesale: no need to unregister one by one.
+    destroyAll(refs, false);
 }
 
 void Destroy(GameObject* go, float delay) { Lifecycle::ScheduleDestroy(go, delay); }

@@ -128,26 +128,12 @@ void Scene::RegisterComponent(Component* c) {
 void Scene::UnregisterComponent(Component* c) {
     for (auto& p : pendingStepped_)
         if (p == c) p = nullptr;
-    // Sorted by (order, sequence): find the slot by binary search instead of a scan.
-    auto key = [](const Component* x) {
-        int order = x->type() ? x->type()->executionOrder : 0;
-        return std::make_pair(order, x->life().sequence);
-    };
-    auto target = key(c);
-    auto it = std::lower_bound(stepped_.begin(), stepped_.end(), target, [&](Component* x, auto& k) {
-        if (!x) return false;  // nulls are only left behind in place; handled by the scan below
-        return key(x) < k;
-    });
-    if (it != stepped_.end() && *it == c) {
+    // Nulled in place, not erased: a frame phase may be walking the list right now.
+    auto it = std::find(stepped_.begin(), stepped_.end(), c);
+    if (it != stepped_.end()) {
         *it = nullptr;
         needsCompaction_ = true;
-        return;
     }
-    for (auto& s : stepped_)
-        if (s == c) {
-            s = nullptr;
-            needsCompaction_ = true;
-        }
 }
 
 static bool steppedLess(const Component* a, const Component* b) {
