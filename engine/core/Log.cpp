@@ -25,6 +25,8 @@ void emit(LogChannel channel, DiagLevel level, std::string_view text) {
 }  // namespace
 
 void GameLog::Write(std::string_view line) { emit(LogChannel::Game, DiagLevel::Info, line); }
+void GameLog::Warning(std::string_view line) { emit(LogChannel::Game, DiagLevel::Warning, line); }
+void GameLog::Error(std::string_view line) { emit(LogChannel::Game, DiagLevel::Error, line); }
 
 void Diag::Info(std::string_view message) { emit(LogChannel::Diagnostic, DiagLevel::Info, message); }
 void Diag::Warning(std::string_view message) { emit(LogChannel::Diagnostic, DiagLevel::Warning, message); }
@@ -52,6 +54,8 @@ void LogRouter::Dispatch(const LogLine& line) {
             prefix = line.level == DiagLevel::Error     ? "[engine:error] "
                      : line.level == DiagLevel::Warning ? "[engine:warning] "
                                                         : "[engine] ";
+        } else {
+            prefix = line.level == DiagLevel::Error ? "[error] " : line.level == DiagLevel::Warning ? "[warning] " : "";
         }
         std::fprintf(stderr, "%s%s\n", prefix, line.text.c_str());
     }
@@ -70,6 +74,13 @@ std::vector<std::string> LogCapture::Game() const {
     std::vector<std::string> out;
     for (auto& l : lines_)
         if (l.channel == LogChannel::Game) out.push_back(l.text);
+    return out;
+}
+
+std::vector<std::string> LogCapture::Game(LogLevel level) const {
+    std::vector<std::string> out;
+    for (auto& l : lines_)
+        if (l.channel == LogChannel::Game && l.level == level) out.push_back(l.text);
     return out;
 }
 

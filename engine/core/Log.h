@@ -2,7 +2,9 @@
 // Two channels, kept apart so tests can compare the game's own lines exactly:
 //  - GameLog: the lines the game itself writes (its design quotes them letter for letter).
 //  - Diag: engine diagnostics about misuse and bad data (name the object/field/file, then recover).
-// Both print to stderr by default; tests capture them with a LogCapture.
+// Both have three levels (info, warning, error) and print to stderr by default; tests capture
+// them with a LogCapture. A game line's text never carries its level: tests compare the text
+// and the level apart.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@ namespace engine {
 
 enum class LogChannel { Game, Diagnostic };
 enum class DiagLevel { Info, Warning, Error };
+using LogLevel = DiagLevel;
 
 struct LogLine {
     LogChannel channel;
@@ -23,6 +26,8 @@ class GameLog {
 public:
     // One line of the game's log, exactly as given.
     static void Write(std::string_view line);
+    static void Warning(std::string_view line);
+    static void Error(std::string_view line);
 };
 
 class Diag {
@@ -55,6 +60,8 @@ public:
 
     const std::vector<LogLine>& Lines() const { return lines_; }
     std::vector<std::string> Game() const;
+    // The game's lines of one level only.
+    std::vector<std::string> Game(LogLevel level) const;
     std::vector<std::string> Diagnostics() const;
     bool HasDiagnosticContaining(std::string_view needle) const;
     void Clear() { lines_.clear(); }

@@ -15,6 +15,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneModule.h"
+#include "engine/services/Services.h"
 #include "game/camera/CamPivotController.h"
 #include "game/input/ButtonVirtual.h"
 #include "game/input/JoystickVirtual.h"
@@ -178,6 +179,11 @@ TEST_F(Playground, LoadsCleanWithEveryPartTheLevelNeeds) {
     ASSERT_TRUE(GameManagerAndUI::mainCam);
     EXPECT_EQ(GameManagerAndUI::mainCam->gameObject()->tag(), "MainCamera");
     EXPECT_TRUE(GameManagerAndUI::camReset);
+    // The camera-shake effect sits on the view camera and is the first in the level.
+    auto* shake = GameManagerAndUI::mainCam->GetComponent<CameraShake>();
+    ASSERT_NE(shake, nullptr);
+    EXPECT_EQ(FindObjectOfType<CameraShake>(), shake);
+    EXPECT_EQ(CameraShake::ViewCamera(), shake);
     // On a desktop the touch layout is hidden once everyone has looked its controls up.
     GameObject* layout = Object("Touch Layout");
     ASSERT_NE(layout, nullptr);

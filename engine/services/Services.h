@@ -1,0 +1,3 @@
+#pragma once
+// The services module's public face: effects and stand-ins that the game asks for by type.
+#include "engine/services/CameraShake.h"
