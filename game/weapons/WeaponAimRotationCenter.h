@@ -18,4 +18,15 @@ public:
     std::vector<int> ID;                                            // entry identifiers
     std::vector<engine::Vector3> _storedLocalPositions;             // m, rest local position of each entry
     std::vector<engine::Quaternion> _storedLocalRotations;          // rest local rotation of each entry
+
+    void Start() override;
+
+    // Level editing: add an entry (empty transform, zero rest pose) or remove one.
+    void CreateWeaponPositionReference(const std::string& name);
+    void RemoveWeaponPositionReference(int index);
+    // Rest pose = the current local pose of each entry, from 0 up to the first empty transform.
+    void StoreLocalTransform();
+
+    // The hand position of entry index with a stored rest pose; null when there is none.
+    engine::Transform* PositionTransform(int index) const;
 };
