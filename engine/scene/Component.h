@@ -44,6 +44,8 @@ public:
     T* GetComponentInParent(bool includeInactive = false) const;
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
     // Lifecycle, in the order the engine calls them.
     virtual void Awake() {}
@@ -119,5 +121,9 @@ T* Component::GetComponentInParent(bool includeInactive) const {
 template <class T>
 T* Component::GetComponentInChildren(bool includeInactive) const {
     return gameObject_->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return gameObject_->GetComponentsInChildren<T>(includeInactive);
 }
 }  // namespace engine

@@ -21,7 +21,12 @@ public:
     virtual void EndOfFrame() {}                 // phase 9, before destruction and scene loads
     virtual void SceneUnloading(Scene& /*scene*/) {}
     virtual void SceneLoaded(Scene& /*scene*/) {}
+    // Before the components hear of a pause or resume (devices stop first, start first).
     virtual void ApplicationPause(bool /*paused*/) {}
+    // After every component's pause handler: what they wrote there is seen (a phone may kill a
+    // paused app without another frame).
+    virtual void AfterApplicationPause(bool /*paused*/) {}
+    // After every component's close handler.
     virtual void ApplicationQuit() {}
 };
 

@@ -161,6 +161,7 @@ void FrameLoop::ApplicationPause(bool paused) {
         for (auto& r : comps)
             if (Component* c = r.get(); c && c->isActiveAndEnabled() && c->life().awoken) c->OnApplicationPause(paused);
     }
+    for (EngineSystem* s : snapshot()) s->AfterApplicationPause(paused);
 }
 
 void FrameLoop::ApplicationQuit() {

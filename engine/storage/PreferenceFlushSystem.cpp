@@ -11,7 +11,8 @@ void PreferenceFlushSystem::EndOfFrame() {
     PreferenceStore::Flush();
 }
 
-void PreferenceFlushSystem::ApplicationPause(bool paused) {
+// Both run after the components' own handlers, so the keys they write on the way out are kept.
+void PreferenceFlushSystem::AfterApplicationPause(bool paused) {
     if (paused) PreferenceStore::Flush();
 }
 

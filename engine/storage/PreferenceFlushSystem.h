@@ -11,7 +11,7 @@ public:
     const char* SystemName() const override { return "preferences"; }
     int Priority() const override { return 1000; }  // after every other end-of-frame step
     void EndOfFrame() override;
-    void ApplicationPause(bool paused) override;
+    void AfterApplicationPause(bool paused) override;
     void ApplicationQuit() override;
 
     // The one instance the storage module installs.

@@ -25,6 +25,8 @@ public:
     void LateUpdate() override { rec("LateUpdate"); }
     void OnDisable() override { rec("OnDisable"); }
     void OnDestroy() override { rec("OnDestroy"); }
+    void OnApplicationPause(bool paused) override { rec(paused ? "Pause" : "Resume"); }
+    void OnApplicationQuit() override { rec("Quit"); }
     Routine WaitEnd() {
         co_await WaitForEndOfFrame();
         rec("EndOfFrame");
@@ -207,6 +209,34 @@ TEST_F(LifecycleTest, SystemsAddedInsideAPhaseJoinFromTheNextPhase) {
     }
     FrameLoop::RemoveSystem(&adder);
     for (auto& s : adder.added) FrameLoop::RemoveSystem(&s);
+}
+
+// Records where the frame loop calls it around the components' pause and close handlers.
+class LeavingSystem : public EngineSystem {
+public:
+    const char* SystemName() const override { return "leaving"; }
+    void ApplicationPause(bool paused) override { g_events.push_back(paused ? "system.Pause" : "system.Resume"); }
+    void AfterApplicationPause(bool paused) override {
+        g_events.push_back(paused ? "system.AfterPause" : "system.AfterResume");
+    }
+    void ApplicationQuit() override { g_events.push_back("system.Quit"); }
+};
+
+TEST_F(LifecycleTest, PauseAndCloseReachActiveComponentsBetweenTheSystemHooks) {
+    ASSERT_TRUE(Load(kTwoObjects));
+    Make("Off")->AddComponent<Recorder>()->SetEnabled(false);
+    LeavingSystem system;
+    FrameLoop::AddSystem(&system);
+    Step();
+    g_events.clear();
+    FrameLoop::ApplicationPause(true);
+    FrameLoop::ApplicationPause(false);
+    FrameLoop::ApplicationQuit();
+    FrameLoop::RemoveSystem(&system);
+    // C is on an inactive object and Off is disabled: neither hears anything.
+    EXPECT_EQ(g_events, (std::vector<std::string>{"system.Pause", "A.Pause", "B.Pause", "system.AfterPause",
+                                                  "system.Resume", "A.Resume", "B.Resume", "system.AfterResume",
+                                                  "A.Quit", "B.Quit", "system.Quit"}));
 }
 
 }  // namespace

@@ -100,6 +100,37 @@ TEST_F(ObjectsTest, ComponentLookupsUpAndDownTheHierarchy) {
     EXPECT_EQ(root->GetComponentsInChildren<Marker>(true).size(), 2u);
 }
 
+TEST_F(ObjectsTest, ComponentsInChildrenSkipInactiveBranchesUnlessAskedFor) {
+    // Root(1) -> A(2, 3 disabled) -> A1(4, inactive) -> A1a(5, active itself)
+    //         -> B(6)
+    GameObject* root = Make("Root");
+    root->AddComponent<Marker>()->Id = 1;
+    GameObject* a = Make("A", root->transform());
+    a->AddComponent<Marker>()->Id = 2;
+    a->AddComponent<Marker>()->Id = 3;
+    a->GetComponents<Marker>()[1]->SetEnabled(false);
+    GameObject* a1 = Make("A1", a->transform());
+    a1->AddComponent<Marker>()->Id = 4;
+    Make("A1a", a1->transform())->AddComponent<Marker>()->Id = 5;
+    Make("B", root->transform())->AddComponent<Marker>()->Id = 6;
+    a1->SetActive(false);
+    auto ids = [](const std::vector<Marker*>& ms) {
+        std::vector<int> out;
+        for (Marker* m : ms) out.push_back(m->Id);
+        return out;
+    };
+    // Depth first in child order; a disabled component on an active object still counts; an
+    // inactive object hides its whole branch, even children that are active themselves.
+    EXPECT_EQ(ids(root->GetComponentsInChildren<Marker>()), (std::vector<int>{1, 2, 3, 6}));
+    EXPECT_EQ(ids(root->GetComponentsInChildren<Marker>(true)), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(ids(a->transform()->GetComponentsInChildren<Marker>()), (std::vector<int>{2, 3}));
+    // Asked from inside the inactive branch: nothing, unless inactive ones are wanted.
+    EXPECT_TRUE(a1->GetComponentsInChildren<Marker>().empty());
+    EXPECT_EQ(ids(a1->GetComponentsInChildren<Marker>(true)), (std::vector<int>{4, 5}));
+    root->SetActive(false);
+    EXPECT_TRUE(root->GetComponentsInChildren<Marker>().empty());
+}
+
 TEST_F(ObjectsTest, LayersAndTagsAreChecked) {
     GameObject* a = Make("A");
     a->SetLayer(14);
