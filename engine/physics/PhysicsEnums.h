@@ -14,7 +14,9 @@ enum class ForceMode { Force = 0, Impulse = 1, VelocityChange = 2, Acceleration 
 // Whether one query sees trigger colliders: the project-wide setting, never, or always.
 enum class QueryTriggerInteraction { UseGlobal = 0, Ignore = 1, Collide = 2 };
 
-// Freeze flags of a rigid body, combined as bits. Axes are world axes.
+// Freeze flags of a rigid body, combined as bits. Position freezes hold world axes; rotation
+// freezes hold the body's own axes (FreezeRotationZ keeps a vehicle from rolling about its own
+// forward axis whichever way it heads).
 namespace RigidbodyConstraints {
 constexpr int None = 0;
 constexpr int FreezePositionX = 1 << 1;

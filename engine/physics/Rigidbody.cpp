@@ -86,7 +86,7 @@ Vector3 Rigidbody::angularVelocity() const {
 void Rigidbody::SetAngularVelocity(const Vector3& w) {
     if (!CheckInput(*this, w, "angular velocity")) return;
     if (btRigidBody* b = Live(*this); b && !proxy_->applied.isKinematic) {
-        b->setAngularVelocity(ToBt(w) * b->getAngularFactor());
+        b->setAngularVelocity(proxy_->WithoutFrozenSpin(ToBt(w) * b->getAngularFactor()));
         b->activate(true);
     }
 }

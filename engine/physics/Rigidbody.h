@@ -23,7 +23,7 @@ public:
     bool useGravity = true;
     bool isKinematic = false;          // moved by its transform only; pushes dynamic bodies
     CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
-    int constraints = RigidbodyConstraints::None;  // RigidbodyConstraints bits (world axes)
+    int constraints = RigidbodyConstraints::None;  // RigidbodyConstraints bits: positions on world axes, rotations about the body's own
 
     Rigidbody() = default;
     ~Rigidbody() override;

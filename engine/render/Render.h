@@ -1,7 +1,8 @@
 #pragma once
 // The render module's public face: cameras, meshes and materials, renderers, the sun, particles,
-// decals, scene look, quality levels, screen sizes and screenshots.
+// decals, scene look, quality levels, screen sizes and screenshots; collider meshes from render meshes.
 #include "engine/render/Camera.h"
+#include "engine/render/ColliderMesh.h"
 #include "engine/render/Decal.h"
 #include "engine/render/Display.h"
 #include "engine/render/Light.h"
@@ -9,6 +10,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFormat.h"
 #include "engine/render/MeshPrimitives.h"
+#include "engine/render/MeshColliderFromRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/QualitySettings.h"

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsMesh.h"
+#include "engine/render/ColliderMesh.h"
 #include "engine/render/BuiltinTextures.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFormat.h"
@@ -151,15 +152,13 @@ std::shared_ptr<Material> loadMaterial(const std::string& path, std::string& err
 std::shared_ptr<PhysicsMesh> loadPhysicsMesh(const std::string& path, std::string& error) {
     auto mesh = Assets::Load<Mesh>(path, error);
     if (!mesh) return nullptr;
-    auto pm = std::make_shared<PhysicsMesh>();
-    pm->name = path;
-    pm->positions = mesh->vertices;
-    for (auto& sub : mesh->submeshes) pm->indices.insert(pm->indices.end(), sub.begin(), sub.end());
-    std::string problem = pm->Validate();
-    if (!problem.empty()) {
+    std::string problem;
+    auto pm = ColliderMesh::Copy(*mesh, problem);
+    if (!pm) {
         error = "mesh '" + path + "' cannot serve as a collider: " + problem;
         return nullptr;
     }
+    pm->name = path;
     return pm;
 }
 

@@ -217,3 +217,46 @@ TEST_F(BodiesTest, SceneUnloadDropsEveryBody) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rotation freezes hold the body's own axes. A motorcycle that freezes rotation about z keeps
+// from rolling about its own forward axis whichever way it heads, and still pitches and turns.
+TEST_F(BodiesTest, AFrozenRotationAxisIsTheBodysOwn) {
+    struct Row {
+        const char* heading;
+        float yaw;  // deg
+    };
+    const Row rows[] = {{"along z", 0}, {"along x", 90}, {"diagonal", 45}, {"back along -x", -90}};
+    for (const Row& row : rows) {
+        GameObject* bike = Box(std::string("Bike ") + row.heading, {0, 5, 0}, {0.3f, 1.0f, 2.0f}, 200);
+        bike->transform()->SetEulerAngles({0, row.yaw, 0});
+        auto* rb = bike->GetComponent<Rigidbody>();
+        rb->useGravity = false;
+        rb->angularDrag = 0;
+        rb->constraints = RigidbodyConstraints::FreezeRotationZ;
+        StepPhysics(1);
+        const Vector3 forward = bike->transform()->forward();
+        const Vector3 right = bike->transform()->right();
+        // A hard shove on the side of the top (as a car hitting it would) and a spin about its
+        // roll axis set directly: neither rolls it.
+        rb->AddForceAtPosition(right * 4000.f, bike->transform()->position() + Vector3::up() * 0.5f, ForceMode::Impulse);
+        rb->AddTorque(forward * 500.f, ForceMode::Impulse);
+        StepPhysics(1);
+        rb->SetAngularVelocity(forward * 3.f);
+        StepPhysics(20);
+        EXPECT_LT(Vector3::Angle(bike->transform()->up(), Vector3::up()), 0.05f) << row.heading;
+        EXPECT_LT(std::fabs(Vector3::Dot(rb->angularVelocity(), bike->transform()->forward())), 1e-3f) << row.heading;
+        // Pitch (about its own right axis) and yaw stay free.
+        rb->AddTorque(bike->transform()->right() * 200.f, ForceMode::Impulse);
+        rb->AddTorque(Vector3::up() * 200.f, ForceMode::Impulse);
+        StepPhysics(10);
+        EXPECT_GT(std::fabs(bike->transform()->forward().y), 0.03f) << row.heading;  // pitched
+        EXPECT_GT(Vector3::Angle(Vector3::ProjectOnPlane(bike->transform()->forward(), Vector3::up()), forward), 2.f)
+            << row.heading;  // turned
+        EXPECT_LT(std::fabs(Vector3::Dot(rb->angularVelocity(), bike->transform()->forward())), 1e-3f) << row.heading;
+        DestroyImmediate(bike);
+    }
+}
+
+}  // namespace

@@ -176,3 +176,69 @@ TEST_F(NotificationsTest, ANotificationThatDestroysTheOtherSideIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reads the other body at the moment the contact begins, as a breakable prop does.
+class ImpactProbe : public engine::Component {
+public:
+    void OnCollisionEnter(const engine::Collision& c) override {
+        ++enters;
+        otherVelocity = c.otherVelocity;
+        relativeVelocity = c.relativeVelocity;
+        bodySpeedNow = c.rigidbody ? c.rigidbody->velocity().magnitude() : -1.f;
+    }
+    int enters = 0;
+    engine::Vector3 otherVelocity, relativeVelocity;
+    float bodySpeedNow = 0;
+};
+
+TEST_F(NotificationsTest, AContactCarriesTheVelocitiesFromBeforeTheResponse) {
+    GameObject* prop = Box("Prop", {3, 0, 0}, {1, 1, 1});
+    auto* propEars = prop->AddComponent<ImpactProbe>();
+    GameObject* truck = Box("Truck", {0, 0, 0}, {2, 1, 1}, 1000);
+    auto* truckEars = truck->AddComponent<ImpactProbe>();
+    auto* rb = truck->GetComponent<Rigidbody>();
+    rb->useGravity = false;
+    StepPhysics(1);
+    rb->SetVelocity({8, 0, 0});
+    for (int i = 0; i < 50 && propEars->enters == 0; ++i) StepPhysics(1);
+    ASSERT_EQ(propEars->enters, 1);
+    // The prop hears the speed the truck came in with, even though the static prop has already
+    // stopped it by the time the notification goes out.
+    EXPECT_NEAR(propEars->otherVelocity.x, 8.f, 0.05f);
+    EXPECT_NEAR(propEars->relativeVelocity.x, 8.f, 0.05f);
+    EXPECT_LT(propEars->bodySpeedNow, 8.f);
+    // The truck hears a still prop; relative to itself the prop comes at it at 8 m/s.
+    ASSERT_EQ(truckEars->enters, 1);
+    EXPECT_TRUE(truckEars->otherVelocity == Vector3::zero());
+    EXPECT_NEAR(truckEars->relativeVelocity.x, -8.f, 0.05f);
+    EXPECT_EQ(truckEars->bodySpeedNow, -1.f);  // a static prop has no body
+}
+
+TEST_F(NotificationsTest, ATriggerOnAMovingBodyEntersAndLeavesAStaticTrigger) {
+    // The moving side is a body whose only collider is a trigger (a seated driver, a pickup zone
+    // carried along); the volume is a static trigger.
+    GameObject* zone = Box("Zone", {5, 0, 0}, {2, 2, 2});
+    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    auto* zoneEars = zone->AddComponent<test::Listener>();
+    GameObject* carrier = Box("Carrier", {0, 0, 0}, {0.5f, 0.5f, 0.5f}, 10);
+    carrier->GetComponent<BoxCollider>()->isTrigger = true;
+    auto* carrierEars = carrier->AddComponent<test::Listener>();
+    auto* rb = carrier->GetComponent<Rigidbody>();
+    rb->useGravity = false;
+    StepPhysics(1);
+    rb->SetVelocity({10, 0, 0});
+    StepPhysics(40);  // 0.8 s: 8 m, across the 2 m volume from 4 m to 6 m and out
+    for (test::Listener* ears : {zoneEars, carrierEars}) {
+        const char* other = ears == zoneEars ? "Carrier" : "Zone";
+        EXPECT_EQ(ears->Count("TriggerEnter", other), 1) << other;
+        EXPECT_EQ(ears->Count("TriggerExit", other), 1) << other;
+        EXPECT_GE(ears->Count("TriggerStay", other), 5) << other;
+        EXPECT_EQ(ears->Count("CollisionEnter"), 0);
+    }
+    // Two triggers never push each other.
+    EXPECT_NEAR(rb->velocity().x, 10.f, 1e-3f);
+}
+
+}  // namespace

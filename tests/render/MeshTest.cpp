@@ -220,3 +220,76 @@ TEST_F(MeshColliderFromContent, SceneDataMeshCollidesWhereItsTrianglesAre) {
     EXPECT_EQ(engine::Assets::Load<engine::PhysicsMesh>("meshes/none.json", error), nullptr);
     EXPECT_NE(error.find("meshes/none.json"), std::string::npos) << error;
 }
+
+namespace {
+
+// A mesh built in code: a 4 m square floor at height h, two triangles facing up.
+std::shared_ptr<engine::Mesh> Floor(float h) {
+    auto m = std::make_shared<engine::Mesh>();
+    m->name = "code floor";
+    m->vertices = {{-2, h, -2}, {-2, h, 2}, {2, h, 2}, {2, h, -2}};
+    m->submeshes = {{0, 1, 2, 0, 2, 3}};
+    m->RecalculateNormals();
+    m->RecalculateBounds();
+    return m;
+}
+
+float HitHeight(float x, float z) {
+    engine::RaycastHit hit;
+    return engine::Physics::Raycast(engine::Vector3(x, 10, z), engine::Vector3::down(), hit) ? hit.point.y : -100.f;
+}
+
+}  // namespace
+
+TEST_F(MeshColliderFromContent, AnyMeshGivesAColliderItsTrianglesEvenOneBuiltInCode) {
+    using namespace engine;
+    auto floor = Floor(1.0f);
+    GameObject* a = GameObject::Create("Copy");
+    auto* colA = a->AddComponent<MeshCollider>();
+    ASSERT_TRUE(ColliderMesh::Assign(*colA, *floor));
+    FrameLoop::RunFrame(1.0 / 60.0);
+    EXPECT_NEAR(HitHeight(1, 1), 1.0f, 1e-3f);
+    EXPECT_EQ(HitHeight(3, 0), -100.f);
+    // A second collider from the same mesh shares the triangles.
+    GameObject* b = GameObject::Create("Second");
+    auto* colB = b->AddComponent<MeshCollider>();
+    ASSERT_TRUE(ColliderMesh::Assign(*colB, *floor));
+    EXPECT_EQ(colA->sharedMesh(), colB->sharedMesh());
+    DestroyImmediate(b);
+
+    // Edited in code: a collider made afterwards gets the new shape.
+    for (Vector3& v : floor->vertices) v.y = 2.5f;
+    floor->RecalculateBounds();
+    ASSERT_TRUE(ColliderMesh::Assign(*colA, *floor));
+    FrameLoop::RunFrame(1.0 / 60.0);
+    EXPECT_NEAR(HitHeight(1, 1), 2.5f, 1e-3f);
+
+    // A mesh that cannot serve is refused by name and the collider keeps its triangles.
+    auto broken = Floor(0.0f);
+    broken->name = "torn";
+    broken->submeshes = {{0, 1, 9}};
+    broken->MarkModified();
+    EXPECT_FALSE(ColliderMesh::Assign(*colA, *broken));
+    EXPECT_TRUE(log.HasDiagnosticContaining("MeshCollider on 'Copy': mesh 'torn' cannot serve as a collider: index 9"));
+    FrameLoop::RunFrame(1.0 / 60.0);
+    EXPECT_NEAR(HitHeight(1, 1), 2.5f, 1e-3f);
+}
+
+TEST_F(MeshColliderFromContent, TheRendererComponentHandsItsMeshToTheColliders) {
+    using namespace engine;
+    // As the city generator puts it on merged pieces: renderer, collider, then the hand-over.
+    GameObject* piece = GameObject::Create("Piece");
+    piece->SetActive(false);
+    piece->AddComponent<MeshRenderer>()->SetMesh(Floor(0.75f));
+    piece->AddComponent<MeshCollider>();
+    piece->AddComponent<MeshColliderFromRenderer>();
+    piece->SetActive(true);
+    FrameLoop::RunFrame(1.0 / 60.0);
+    EXPECT_NEAR(HitHeight(0.5f, -1), 0.75f, 1e-3f);
+    // Without a renderer it says so and builds nothing.
+    GameObject* bare = GameObject::Create("Bare");
+    bare->AddComponent<MeshCollider>();
+    bare->AddComponent<MeshColliderFromRenderer>();
+    EXPECT_TRUE(log.HasDiagnosticContaining("MeshColliderFromRenderer on 'Bare': no MeshRenderer with a mesh"));
+    EXPECT_EQ(bare->GetComponent<MeshCollider>()->sharedMesh(), nullptr);
+}

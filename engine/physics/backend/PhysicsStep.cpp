@@ -68,7 +68,8 @@ Collision MakeCollision(Collider* self, Collider* other) {
     col.rigidbody = other->attachedRigidbody();
     col.transform = other->transform();
     col.gameObject = other->gameObject();
-    col.relativeVelocity = VelocityOf(other) - VelocityOf(self);
+    col.otherVelocity = VelocityOf(other);
+    col.relativeVelocity = col.otherVelocity - VelocityOf(self);
     return col;
 }
 
@@ -180,7 +181,11 @@ void PhysicsWorld::SyncBeforeStep(float dt) {
         }
     }
     UpdateSatellites();
-    for (auto& b : bodies_) b->velocityBefore = b->body->getLinearVelocity();
+    for (auto& b : bodies_) {
+        b->velocityBefore = b->body->getLinearVelocity();
+        if (b->applied.constraints & RigidbodyConstraints::FreezeRotation && !b->applied.isKinematic)
+            b->body->setAngularVelocity(b->WithoutFrozenSpin(b->body->getAngularVelocity()));
+    }
     WheelSim::ApplyForces(*this, wheels_, dt);
     for (auto& b : bodies_) b->transform->hasChanged = false;
     for (auto& c : colliders_) c->transform->hasChanged = false;

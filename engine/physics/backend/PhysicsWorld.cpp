@@ -563,6 +563,23 @@ void PhysicsWorld::RebuildBody(BodyProxy& b) {
         b.body->forceActivationState(b.wheelCount > 0 ? DISABLE_DEACTIVATION : ACTIVE_TAG);
         b.body->activate(true);
     }
+    // A frozen rotation axis is one of the body's own: a motorcycle heading along world x that
+    // freezes z keeps its roll, whatever way it faces. Infinite inertia about that axis keeps
+    // contacts and torques from turning it; the spin already about it is taken out each step.
+    const int frozen = s.constraints & RigidbodyConstraints::FreezeRotation;
+    if (frozen && !s.isKinematic) {
+        btVector3 inv = b.body->getInvInertiaDiagLocal();
+        if (frozen & RigidbodyConstraints::FreezeRotationX) inv.setX(0);
+        if (frozen & RigidbodyConstraints::FreezeRotationY) inv.setY(0);
+        if (frozen & RigidbodyConstraints::FreezeRotationZ) inv.setZ(0);
+        b.body->setInvInertiaDiagLocal(inv);
+        // The gyroscopic term divides by the inertia; with an infinite one it has nothing to do.
+        b.body->setFlags(b.body->getFlags() & ~(BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY |
+                                                 BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
+                                                 BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT));
+    } else if (!s.isKinematic) {
+        b.body->setFlags(b.body->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    }
     b.body->updateInertiaTensor();
 
     btTransform pose = objPose * btTransform(btQuaternion::getIdentity(), b.comLocal);
@@ -591,9 +608,9 @@ void PhysicsWorld::RebuildBody(BodyProxy& b) {
     b.body->setLinearFactor(btVector3(c & RigidbodyConstraints::FreezePositionX ? 0.f : 1.f,
                                       c & RigidbodyConstraints::FreezePositionY ? 0.f : 1.f,
                                       c & RigidbodyConstraints::FreezePositionZ ? 0.f : 1.f));
-    b.body->setAngularFactor(btVector3(c & RigidbodyConstraints::FreezeRotationX ? 0.f : 1.f,
-                                       c & RigidbodyConstraints::FreezeRotationY ? 0.f : 1.f,
-                                       c & RigidbodyConstraints::FreezeRotationZ ? 0.f : 1.f));
+    // Fully frozen is the same in any axes; Bullet's angular factor (world axes) does it exactly.
+    const bool allFrozen = (c & RigidbodyConstraints::FreezeRotation) == RigidbodyConstraints::FreezeRotation;
+    b.body->setAngularFactor(allFrozen ? btVector3(0, 0, 0) : btVector3(1, 1, 1));
     if (s.ccd != static_cast<int>(CollisionDetectionMode::Discrete) && !b.solids.empty()) {
         btVector3 mn, mx;
         b.compound->getAabb(btTransform::getIdentity(), mn, mx);
@@ -655,5 +672,18 @@ BodyProxy* PhysicsWorld::OwnerBody(const btCollisionObject* obj) {
 }
 
 int PhysicsWorld::LayerOf(const ColliderProxy& c) { return c.applied.layer; }
+
+btVector3 BodyProxy::WithoutFrozenSpin(const btVector3& w) const {
+    const int frozen = applied.constraints & RigidbodyConstraints::FreezeRotation;
+    if (!frozen || !body) return w;
+    const btMatrix3x3& basis = body->getWorldTransform().getBasis();
+    btVector3 out = w;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(frozen & (RigidbodyConstraints::FreezeRotationX << axis))) continue;
+        const btVector3 a = basis.getColumn(axis);
+        out -= a * a.dot(out);
+    }
+    return out;
+}
 
 }  // namespace engine::physics_detail

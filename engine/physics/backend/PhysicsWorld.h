@@ -95,6 +95,10 @@ struct BodyProxy {
     btTransform pendingMove;
     int wheelCount = 0;
     btVector3 velocityBefore{0, 0, 0};  // at the start of the last step (impact speeds)
+
+    // Rotation freezes act about the body's own axes: the inverse inertia about a frozen axis is
+    // zero, and this takes the spin about the frozen axes out of a world angular velocity.
+    btVector3 WithoutFrozenSpin(const btVector3& w) const;
 };
 
 struct JointProxy {
