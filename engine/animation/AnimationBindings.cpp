@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/scene/FieldCodecs.h"
 #include "engine/scene/Reflection.h"
@@ -19,6 +20,7 @@ float readProperty(const AnimationBindings::PropertySlot& p) {
         case K::LocalPosition: return static_cast<Transform*>(c)->localPosition()[p.component];
         case K::LocalScale: return static_cast<Transform*>(c)->localScale()[p.component];
         case K::LocalEulerAngles: return static_cast<Transform*>(c)->localEulerAngles()[p.component];
+        case K::AnimatorParameter: return static_cast<Animator*>(c)->CurveParameter(p.component, p.defaultValue);
     }
     return p.defaultValue;
 }
@@ -51,6 +53,7 @@ void writeProperty(const AnimationBindings::PropertySlot& p, float v) {
             t->SetLocalEulerAngles(x);
             break;
         }
+        case K::AnimatorParameter: static_cast<Animator*>(c)->SetCurveParameter(p.component, v); break;
     }
 }
 
@@ -137,6 +140,21 @@ int AnimationBindings::PropertySlotFor(GameObject* root, const PropertyCurve& cu
     if (auto dot = field.find('.'); dot != std::string::npos) {
         sub = field.substr(dot + 1);
         field = field.substr(0, dot);
+    }
+    if (curve.component == "Animator") {
+        // A float curve on the Animator drives the float parameter of the same name, so the
+        // clip itself can carry values the game reads back with GetFloat (foot lift and the like).
+        auto* animator = go->GetComponent<Animator>();
+        if (!animator) return fail("the object has no Animator");
+        if (!sub.empty()) return fail("an Animator curve names a float parameter, without a channel");
+        const int index = animator->CurveParameterIndex(field);
+        if (index < 0) return fail("the Animator's controller has no float parameter '" + field + "'");
+        slot.kind = PropertyKind::AnimatorParameter;
+        slot.component = index;
+        slot.owner = animator;
+        slot.defaultValue = animator->CurveParameterDefault(index);
+        properties.push_back(std::move(slot));
+        return static_cast<int>(properties.size()) - 1;
     }
     if (curve.component == "Transform") {
         int axis = axisOf(sub);

@@ -26,12 +26,12 @@ public:
         Vector3 defaultScale;
         uint8_t channels = 0;  // Channel bits some clip animates
     };
-    enum class PropertyKind { Float, Double, LocalPosition, LocalScale, LocalEulerAngles };
+    enum class PropertyKind { Float, Double, LocalPosition, LocalScale, LocalEulerAngles, AnimatorParameter };
     struct PropertySlot {
         Ref<Component> owner;
         PropertyKind kind = PropertyKind::Float;
         void* address = nullptr;  // Float / Double
-        int component = 0;        // 0..2 for the Transform kinds
+        int component = 0;        // 0..2 for the Transform kinds; the parameter index for AnimatorParameter
         float defaultValue = 0.0f;
         std::string label;        // "Panel/Image.color.a", for diagnostics
     };

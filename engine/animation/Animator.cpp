@@ -150,6 +150,29 @@ bool Animator::EnsureBound() {
     return true;
 }
 
+int Animator::CurveParameterIndex(std::string_view name) const {
+    // The controller being bound, which may not have been taken up yet.
+    const AnimatorController* c = controller.asset.get();
+    if (!c) return -1;
+    for (size_t i = 0; i < c->parameters.size(); ++i)
+        if (c->parameters[i].name == name && c->parameters[i].type == AnimatorController::ParameterType::Float)
+            return static_cast<int>(i);
+    return -1;
+}
+
+float Animator::CurveParameterDefault(int index) const {
+    const AnimatorController* c = controller.asset.get();
+    return c && index >= 0 && index < static_cast<int>(c->parameters.size()) ? c->parameters[index].defaultFloat : 0.0f;
+}
+
+float Animator::CurveParameter(int index, float fallback) const {
+    return index >= 0 && index < static_cast<int>(params_.size()) ? params_[index].f : fallback;
+}
+
+void Animator::SetCurveParameter(int index, float value) {
+    if (index >= 0 && index < static_cast<int>(params_.size())) params_[index].f = value;
+}
+
 void Animator::ResetParameters() {
     if (!ctrl_) return;
     for (size_t i = 0; i < params_.size(); ++i) {

@@ -123,6 +123,12 @@ public:
     void EvaluatePass(float dt);
     void RootMotionPass();
     void IKPass();
+    // Clip curves on "Animator" drive the float parameter they name (engine bookkeeping for the
+    // bindings): the index of that float parameter in the controller, -1 when there is none.
+    int CurveParameterIndex(std::string_view name) const;
+    float CurveParameterDefault(int index) const;
+    float CurveParameter(int index, float fallback) const;
+    void SetCurveParameter(int index, float value);
 
     void OnEnable() override;
     void OnDisable() override;

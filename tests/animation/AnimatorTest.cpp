@@ -314,4 +314,43 @@ TEST_F(AnimatorTest, DirectionalBlendTreeWeighsByDirectionAndSpeed) {
     }
 }
 
+// A clip's float curve on "Animator" drives the float parameter of the same name, blended across a
+// cross-fade like any other curve.
+TEST_F(AnimatorTest, ClipCurvesDriveTheFloatParametersTheyName) {
+    auto stand = PoseClip("Stand", {{"Hips/Spine", {0, 0, 0}}}, 1.0f);
+    stand->curves.push_back({"", "Animator", "LeftFootHeight", AnimationCurve::Constant(0, 1, 0.2f)});
+    auto step = PoseClip("Step", {{"Hips/Spine", {0, 20, 0}}}, 1.0f);
+    step->curves.push_back({"", "Animator", "LeftFootHeight", AnimationCurve::Linear(0, 0.0f, 1, 1.0f)});
+    // Names that cannot be driven: no such parameter, and one that is not a float.
+    step->curves.push_back({"", "Animator", "RightFootHeight", AnimationCurve::Constant(0, 1, 1.0f)});
+    step->curves.push_back({"", "Animator", "moving", AnimationCurve::Constant(0, 1, 1.0f)});
+    stand->Finish();
+    step->Finish();
+    h.animator->SetController(Controller(R"({
+      "parameters": [{"name": "LeftFootHeight", "type": "Float", "default": 0.7}, {"name": "moving", "type": "Bool"}],
+      "layers": [{"states": [
+        {"name": "Stand", "clip": "stand", "transitions": [
+          {"to": "Step", "conditions": [{"parameter": "moving", "mode": "If"}], "duration": 0.5}]},
+        {"name": "Step", "clip": "step"}]}]})",
+                                         {{"stand", stand}, {"step", step}}));
+    Step(3);
+    EXPECT_NEAR(h.animator->GetFloat("LeftFootHeight"), 0.2f, 1e-5f);
+    // The curve owns the parameter: a value set from code lasts until the next pass.
+    h.animator->SetFloat("LeftFootHeight", 5.0f);
+    Step(1);
+    EXPECT_NEAR(h.animator->GetFloat("LeftFootHeight"), 0.2f, 1e-5f);
+
+    h.animator->SetBool("moving", true);
+    Step(1);  // the fade begins: Step is sampled at its start, weight 0
+    Step(15);  // half-way through the 0.5 s fade; Step has run 0.25 s
+    const float atHalf = h.animator->GetFloat("LeftFootHeight");
+    EXPECT_NEAR(atHalf, 0.5f * 0.2f + 0.5f * 0.25f, 0.03f);
+    Step(30);  // the fade is over; Step has run 0.75 s
+    EXPECT_FALSE(h.animator->IsInTransition(0));
+    EXPECT_NEAR(h.animator->GetFloat("LeftFootHeight"), 0.75f, 0.03f);
+    EXPECT_TRUE(h.animator->GetBool("moving"));  // a Bool is not driven by a curve
+    EXPECT_TRUE(log.HasDiagnosticContaining("curve '.:Animator.RightFootHeight': the Animator's controller has no float parameter 'RightFootHeight'"));
+    EXPECT_TRUE(log.HasDiagnosticContaining("curve '.:Animator.moving': the Animator's controller has no float parameter 'moving'"));
+}
+
 }  // namespace

@@ -234,6 +234,37 @@ TEST_F(IKTest, BodyPositionMovesTheSkeletonAndFootGoalsHold) {
     EXPECT_GT(BendSide(B::LeftUpperLeg, B::LeftLowerLeg, B::LeftFoot), 0.0f);
 }
 
+TEST_F(IKTest, GoalRotationsReadTheAnimatedPoseEachPass) {
+    // The foot is turned by the clip; the body faces +X. Each pass the goal starts at the foot as
+    // the clip posed it, whatever the goal was set to the pass before.
+    const std::string foot = "Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot";
+    h.animator->SetController(Controller(
+        R"({"parameters": [{"name": "kick", "type": "Bool"}],
+            "layers": [{"states": [
+              {"name": "Tilt", "clip": "tilt", "transitions": [{"to": "Kick", "conditions": [{"parameter": "kick", "mode": "If"}], "duration": 0}]},
+              {"name": "Kick", "clip": "kick"}]}]})",
+        {{"tilt", PoseClip("Tilt", {{foot, {25, 0, 0}}})}, {"kick", PoseClip("Kick", {{foot, {-40, 0, 10}}})}}));
+    h.root->transform()->SetEulerAngles({0, 90, 0});
+    Quaternion read;
+    driver->onIK = [&](Animator& a) {
+        read = a.GetIKRotation(AvatarIKGoal::LeftFoot);
+        a.SetIKRotation(AvatarIKGoal::LeftFoot, Quaternion::Euler(0, 0, 60));
+        a.SetIKRotationWeight(AvatarIKGoal::LeftFoot, 1.0f);
+    };
+    auto animatedFoot = [&](Vector3 localEuler) {
+        return h.bone(B::LeftLowerLeg)->rotation() * Quaternion::Euler(localEuler);
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        Step(1);
+        EXPECT_LT(Quaternion::Angle(read, animatedFoot({25, 0, 0})), 0.05f) << "pass " << pass;
+        // The bone itself ended the pass at the goal.
+        EXPECT_LT(Quaternion::Angle(h.bone(B::LeftFoot)->rotation(), Quaternion::Euler(0, 0, 60)), 0.05f);
+    }
+    h.animator->SetBool("kick", true);
+    Step(2);
+    EXPECT_LT(Quaternion::Angle(read, animatedFoot({-40, 0, 10})), 0.05f);
+}
+
 TEST(TwoBoneIKTest, StraightChainBendsTowardThePole) {
     auto root = std::make_unique<GameObject>("Leg");
     auto mid = std::make_unique<GameObject>("Knee");
