@@ -88,6 +88,13 @@ BRAWLER_COMPONENT(ThirdPersonController, Component) {
     r.Method("rollout", &TPC::rollout);
     r.Method("_disablejump", &TPC::_disablejump);
     r.Method("_disableroll", &TPC::_disableroll);
+    // Weapon handling: clip events and scene-bound operations.
+    r.Method("_NextWeapon", &TPC::_NextWeapon);
+    r.Method("_PreviousWeapon", &TPC::_PreviousWeapon);
+    r.Method("PullWeaponTrigger", &TPC::PullWeaponTrigger);
+    r.Method("reload", &TPC::reload);
+    r.Method("bulletcasing", &TPC::bulletcasing);
+    r.Method("WeaponRecoil", &TPC::WeaponRecoil);
 }
 
 ThirdPersonController* ThirdPersonController::Instance() {
@@ -158,8 +165,11 @@ void ThirdPersonController::Update() {
         Inputs();
         Rotate();
         FootstepsTimer();
-        // Weapon control, vehicle control, weapon pickup, hand IK and foot placement follow here,
-        // in that order, from their own files.
+        WeaponControl();
+        // Vehicle control comes here, between weapon control and the pickup.
+        PickUpWeapons();
+        WeaponIKControl();
+        // Foot placement follows here from its own file.
     } else {
         SetArmedLayerWeight(0.f);
         WeightIK = 0.f;
@@ -205,7 +215,9 @@ void ThirdPersonController::Inputs() {
     JumpInput();
     RollInput();
     RunInput();
-    // Punches, the armed controls and weapon switching follow here from their own files.
+    // Punches and the attack timer come here, before the armed controls.
+    ArmedInputs();
+    WeaponSwitchInputs();
 }
 
 void ThirdPersonController::DeathTrigger() {

@@ -6,7 +6,8 @@
 //                                         Movement, Rotate, SlopeSlide, StepCorrect, root motion
 //   ThirdPersonController_Footsteps.cpp   footsteps by ground tag
 //   ThirdPersonController_Events.cpp      operations the clips and scene events call by name
-// Punches, weapon handling, vehicles, ragdoll and foot placement add their own files.
+//   ThirdPersonController_Weapons.cpp     switching, pickup, fire control, hand IK, gun clip events
+// Punches, vehicles, ragdoll and foot placement add their own files.
 #include <string>
 #include <vector>
 
@@ -131,6 +132,23 @@ public:
     void _disablejump();
     void _disableroll();
 
+    // ---- Weapon handling (ThirdPersonController_Weapons.cpp) -------------------------------
+    void WeaponControl();       // frame step: armed flag from WeaponID
+    void PickUpWeapons();       // frame step: the camera ray finds guns lying on layer 14
+    void WeaponIKControl();     // frame step: pivot on the chest aiming with the camera, hand targets
+    void ArmedInputs();         // step of Inputs: aim toggle, fire control, aim cancel, reload start
+    void WeaponSwitchInputs();  // step of Inputs: scroll wheel and next/previous buttons
+    void SwitchWeapons(SwitchDirection Direction);
+    void _NextWeapon();
+    void _PreviousWeapon();
+    void PullWeaponTrigger();
+    void reload();              // clip events of the gun clips
+    void bulletcasing();
+    void WeaponRecoil();
+    void OnAnimatorIK(int layerIndex) override;
+    int weaponID() const { return WeaponID; }  // -1 = unarmed
+    float weightIK() const { return WeightIK; }
+
     // Read-only views of the run-time state, for the overlay and tests.
     float velocityMultiplier() const { return VelocityMultiplier; }
     float horizontalX() const { return HorizontalX; }
@@ -188,4 +206,5 @@ private:
     float SlidingVelocity = 0.f;      // m/s, vertical speed gathered while sliding
     float GroundAngle = 0.f;          // deg between world up and the ground normal
     bool AdjustHeight = false;        // a step lift is in progress
+    unsigned weaponWarned_ = 0;       // weapon handling: one diagnostic per kind of bad data
 };

@@ -81,10 +81,11 @@ TEST_P(SpeedFactorTest, SpeedFactorSettlesOnItsTargetAndDrivesTheBody) {
     Player();
     Frames(3);
     if (c.armed) {
-        // The hand's weapon as weapon control would leave it.
         GameObject* gun = Make("Gun");
-        player->WeaponInUse = gun->AddComponent<Weapon>();
-        player->IsArmed = true;
+        Weapon* w = gun->AddComponent<Weapon>();
+        w->Unlocked = true;
+        player->Weapons.push_back(w);
+        player->_NextWeapon();
     }
     Axis("Vertical", 1.f);
     if (c.running) Press("Run");

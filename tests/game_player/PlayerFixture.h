@@ -35,6 +35,7 @@ inline const char* kPlayerInputMap = R"({
     "Vertical": [{"type": "keys", "positive": ["W"], "negative": ["S"], "sensitivity": 3, "gravity": 3, "dead": 0.001}],
     "Mouse X": [{"type": "mouse", "axis": "x", "sensitivity": 0.1}],
     "Mouse Y": [{"type": "mouse", "axis": "y", "sensitivity": 0.1}],
+    "Mouse ScrollWheel": [{"type": "mouse", "axis": "wheel", "sensitivity": 0.1}],
     "Crouch": [{"type": "keys", "positive": ["PageUp"], "negative": ["PageDown"], "sensitivity": 1000, "gravity": 1000, "dead": 0.001}]
   }
 })";

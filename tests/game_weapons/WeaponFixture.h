@@ -113,6 +113,50 @@ protected:
         return w;
     }
 
+    // The player with a weapon pivot (one hand position per gun, guns riding on them), a chest
+    // marker as HumanoidSpine and the guns in its Weapons, locked or unlocked as given.
+    ThirdPersonController* ArmedPlayer(const std::vector<bool>& unlocked,
+                                       WeaponFireMode mode = WeaponFireMode::Auto) {
+        ThirdPersonController* p = Player();
+        engine::GameObject* chest = Make("Chest", p->transform());
+        chest->transform()->SetLocalPosition({0, 1.4f, 0});
+        p->HumanoidSpine = chest->transform();
+        engine::GameObject* pivotObject = Make("PivotWeapons", p->transform());
+        pivotObject->transform()->SetLocalPosition({0, 1.4f, 0});
+        pivot = pivotObject->AddComponent<WeaponAimRotationCenter>();
+        p->PivotWeapons = pivotObject;
+        for (size_t i = 0; i < unlocked.size(); ++i) {
+            engine::GameObject* h = Make("Position " + std::to_string(i), pivotObject->transform());
+            h->transform()->SetLocalPosition({0.1f, 0.05f, 0.35f});
+            pivot->WeaponPositionTransform.emplace_back(h->transform());
+            Weapon* w = Gun("Gun " + std::to_string(i), mode, "Teleport", h->transform());
+            w->transform()->SetLocalPosition({0, 0, 0});
+            w->WeaponSwitchID = static_cast<int>(i);
+            w->WeaponPositionID = static_cast<int>(i);
+            w->Unlocked = unlocked[i];
+            w->AimMode = WeaponAimMode::CameraApproach;
+            p->Weapons.emplace_back(w);
+        }
+        pivot->WeaponPositionsLengh = static_cast<int>(unlocked.size());
+        p->CrosshairHitMask = engine::LayerMask::GetMask({"Default", "Terrain", "Walls"});
+        return p;
+    }
+    Weapon* Held() const { return player->WeaponInUse.get(); }
+    // Active guns of the player's set, by index.
+    std::vector<int> ActiveGuns() const {
+        std::vector<int> out;
+        for (size_t i = 0; i < player->Weapons.size(); ++i)
+            if (player->Weapons[i]->gameObject()->activeSelf()) out.push_back(static_cast<int>(i));
+        return out;
+    }
+    // A frame with the button down, then a frame with it up (so taps in a row are separate).
+    void Tap(const char* button) {
+        Press(button);
+        Frames(1);
+        Release(button);
+        Frames(1);
+    }
+
     // Objects of the active scene with this name (clones carry "(Clone)" after it).
     int Count(const std::string& name) const {
         int n = 0;
@@ -125,6 +169,7 @@ protected:
     engine::Transform* camera = nullptr;
     engine::GameObject* wall = nullptr;
     engine::PrefabRef impact, hole, flash, casing;
+    WeaponAimRotationCenter* pivot = nullptr;
 };
 
 }  // namespace test
