@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     if (config.headless && !frames) frames = 600;
 
     if (!loadStartScene(options.scene)) {
-        std::fprintf(stderr, "%s\n", SceneManager::lastError().c_str());
+        // The scene manager has already said why, once.
         ModuleRegistry::ShutdownAll();
         return 3;
     }

@@ -9,12 +9,12 @@ namespace engine::codec_detail {
 bool ReadFloats(const nlohmann::json& j, float* out, int n, const char* const* names, LoadContext& ctx) {
     if (j.is_array()) {
         if (static_cast<int>(j.size()) != n) {
-            ctx.error = "expected " + std::to_string(n) + " numbers, got " + j.dump();
+            ctx.error = "expected " + std::to_string(n) + " numbers, got " + DiagText::Preview(j);
             return false;
         }
         for (int i = 0; i < n; ++i) {
             if (!j[static_cast<size_t>(i)].is_number()) {
-                ctx.error = "expected numbers, got " + j.dump();
+                ctx.error = "expected numbers, got " + DiagText::Preview(j);
                 return false;
             }
             out[i] = j[static_cast<size_t>(i)].get<float>();
@@ -26,7 +26,7 @@ bool ReadFloats(const nlohmann::json& j, float* out, int n, const char* const* n
             bool known = false;
             for (int i = 0; i < n; ++i) known |= key == names[i];
             if (!known) {
-                ctx.error = "unknown component '" + key + "' in " + j.dump();
+                ctx.error = "unknown component '" + DiagText::Clip(key) + "' in " + DiagText::Preview(j);
                 return false;
             }
         }
@@ -34,14 +34,14 @@ bool ReadFloats(const nlohmann::json& j, float* out, int n, const char* const* n
             auto it = j.find(names[i]);
             if (it == j.end()) continue;  // missing components keep their value
             if (!it->is_number()) {
-                ctx.error = "expected numbers, got " + j.dump();
+                ctx.error = "expected numbers, got " + DiagText::Preview(j);
                 return false;
             }
             out[i] = it->get<float>();
         }
         return true;
     }
-    ctx.error = "expected a list of " + std::to_string(n) + " numbers, got " + j.dump();
+    ctx.error = "expected a list of " + std::to_string(n) + " numbers, got " + DiagText::Preview(j);
     return false;
 }
 
@@ -61,13 +61,13 @@ bool BoolCodec::Read(const nlohmann::json& j, void* f, LoadContext& ctx) const {
         *static_cast<bool*>(f) = j.get<int64_t>() == 1;
         return true;
     }
-    ctx.error = "expected true or false, got " + j.dump();
+    ctx.error = "expected true or false, got " + DiagText::Preview(j);
     return false;
 }
 
 bool FloatCodec::Read(const nlohmann::json& j, void* f, LoadContext& ctx) const {
     if (!j.is_number()) {
-        ctx.error = "expected a number, got " + j.dump();
+        ctx.error = "expected a number, got " + DiagText::Preview(j);
         return false;
     }
     *static_cast<float*>(f) = j.get<float>();
@@ -76,7 +76,7 @@ bool FloatCodec::Read(const nlohmann::json& j, void* f, LoadContext& ctx) const 
 
 bool DoubleCodec::Read(const nlohmann::json& j, void* f, LoadContext& ctx) const {
     if (!j.is_number()) {
-        ctx.error = "expected a number, got " + j.dump();
+        ctx.error = "expected a number, got " + DiagText::Preview(j);
         return false;
     }
     *static_cast<double*>(f) = j.get<double>();
@@ -85,7 +85,7 @@ bool DoubleCodec::Read(const nlohmann::json& j, void* f, LoadContext& ctx) const
 
 bool StringCodec::Read(const nlohmann::json& j, void* f, LoadContext& ctx) const {
     if (!j.is_string()) {
-        ctx.error = "expected a string, got " + j.dump();
+        ctx.error = "expected a string, got " + DiagText::Preview(j);
         return false;
     }
     *static_cast<std::string*>(f) = j.get<std::string>();
@@ -125,7 +125,7 @@ bool QuaternionCodec::Read(const nlohmann::json& j, void* f, LoadContext& ctx) c
     auto& q = *static_cast<Quaternion*>(f);
     if (j.is_object() && j.contains("euler")) {
         if (j.size() != 1) {
-            ctx.error = "a rotation is either [x, y, z, w] or {\"euler\": [x, y, z]}, got " + j.dump();
+            ctx.error = "a rotation is either [x, y, z, w] or {\"euler\": [x, y, z]}, got " + DiagText::Preview(j);
             return false;
         }
         float e[3] = {0, 0, 0};
@@ -138,7 +138,7 @@ bool QuaternionCodec::Read(const nlohmann::json& j, void* f, LoadContext& ctx) c
     Quaternion r(t[0], t[1], t[2], t[3]);
     float len2 = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
     if (!(len2 > 1e-12f) || !std::isfinite(len2)) {
-        ctx.error = "a rotation needs a non-zero quaternion, got " + j.dump();
+        ctx.error = "a rotation needs a non-zero quaternion, got " + DiagText::Preview(j);
         return false;
     }
     q = r.Normalized();
@@ -160,7 +160,7 @@ bool ColorCodec::Read(const nlohmann::json& j, void* f, LoadContext& ctx) const 
         else if (s.size() == 9 && s[0] == '#')
             ok = std::sscanf(s.c_str(), "#%02x%02x%02x%02x%n", &r, &g, &b, &a, &n) == 4 && n == 9;
         if (!ok) {
-            ctx.error = "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + j.dump();
+            ctx.error = "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + DiagText::Preview(j);
             return false;
         }
         c = Color(r / 255.f, g / 255.f, b / 255.f, a / 255.f);
@@ -191,7 +191,7 @@ bool LayerMaskCodec::Read(const nlohmann::json& j, void* f, LoadContext& ctx) co
             return true;
         }
         if (v < 0 || v > 0xFFFFFFFFll) {
-            ctx.error = "a layer mask is a 32-bit number or a list of layer names, got " + j.dump();
+            ctx.error = "a layer mask is a 32-bit number or a list of layer names, got " + DiagText::Preview(j);
             return false;
         }
         m = LayerMask(static_cast<uint32_t>(v));
@@ -201,12 +201,12 @@ bool LayerMaskCodec::Read(const nlohmann::json& j, void* f, LoadContext& ctx) co
         LayerMask out;
         for (auto& e : j) {
             if (!e.is_string()) {
-                ctx.error = "a layer mask lists layer names, got " + j.dump();
+                ctx.error = "a layer mask lists layer names, got " + DiagText::Preview(j);
                 return false;
             }
             int layer = ProjectSettings::LayerIndex(e.get<std::string>());
             if (layer < 0) {
-                ctx.error = "no layer is named '" + e.get<std::string>() + "'";
+                ctx.error = "no layer is named '" + DiagText::Clip(e.get<std::string>()) + "'";
                 return false;
             }
             out.value |= 1u << layer;
@@ -214,7 +214,7 @@ bool LayerMaskCodec::Read(const nlohmann::json& j, void* f, LoadContext& ctx) co
         m = out;
         return true;
     }
-    ctx.error = "a layer mask is a 32-bit number or a list of layer names, got " + j.dump();
+    ctx.error = "a layer mask is a 32-bit number or a list of layer names, got " + DiagText::Preview(j);
     return false;
 }
 nlohmann::json LayerMaskCodec::Write(const void* f, SaveContext&) const {
@@ -237,7 +237,7 @@ bool EnumCodecBase::ReadInt(const nlohmann::json& j, int& out, LoadContext& ctx)
     std::string known;
     if (names)
         for (auto& [n, v] : *names) known += (known.empty() ? "" : ", ") + n;
-    ctx.error = "expected one of " + TypeName() + " (" + known + ") or a number, got " + j.dump();
+    ctx.error = "expected one of " + TypeName() + " (" + known + ") or a number, got " + DiagText::Preview(j);
     return false;
 }
 
@@ -256,24 +256,24 @@ GameObject* ResolveRefPath(const nlohmann::json& j, LoadContext& ctx, std::strin
         path = j["path"].get<std::string>();
         if (auto it = j.find("component"); it != j.end()) {
             if (!it->is_string()) {
-                ctx.error = "'component' must name a component type, got " + it->dump();
+                ctx.error = "'component' must name a component type, got " + DiagText::Preview(*it);
                 return nullptr;
             }
             componentType = it->get<std::string>();
         }
     } else {
-        ctx.error = "expected an object path or {\"path\", \"component\"}, got " + j.dump();
+        ctx.error = "expected an object path or {\"path\", \"component\"}, got " + DiagText::Preview(j);
         return nullptr;
     }
     GameObject* go = ctx.resolve ? ctx.resolve(path) : nullptr;
-    if (!go) ctx.error = "reference '" + path + "' does not resolve";
+    if (!go) ctx.error = "reference '" + DiagText::Clip(path) + "' does not resolve";
     return go;
 }
 
 Component* FindComponentByTypeName(GameObject* go, const std::string& typeName, LoadContext& ctx) {
     const TypeInfo* t = TypeRegistry::Find(typeName);
     if (!t) {
-        ctx.error = "unknown component type '" + typeName + "'";
+        ctx.error = "unknown component type '" + DiagText::Clip(typeName) + "'";
         return nullptr;
     }
     Component* c = go->GetComponentByType(*t);
@@ -306,17 +306,17 @@ bool RecordCodecBase::Read(const nlohmann::json& j, void* f, LoadContext& ctx) c
         return false;
     }
     if (!j.is_object()) {
-        ctx.error = "expected an object with the fields of " + i->name + ", got " + j.dump();
+        ctx.error = "expected an object with the fields of " + i->name + ", got " + DiagText::Preview(j);
         return false;
     }
     for (auto& [key, value] : j.items()) {
         const FieldInfo* field = i->FindField(key);
         if (!field) {
-            ctx.error = i->name + " has no field '" + key + "'";
+            ctx.error = i->name + " has no field '" + DiagText::Clip(key) + "'";
             return false;
         }
         if (!field->codec->Read(value, field->address(f), ctx)) {
-            ctx.error = key + ": " + ctx.error;
+            ctx.error = DiagText::Clip(key) + ": " + ctx.error;
             return false;
         }
     }

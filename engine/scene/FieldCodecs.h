@@ -15,6 +15,7 @@
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/DiagText.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/LayerMask.h"
 #include "engine/scene/Reflection.h"
@@ -104,13 +105,13 @@ public:
             return true;
         }
         if (!j.is_number()) {
-            ctx.error = "expected an integer, got " + j.dump();
+            ctx.error = "expected an integer, got " + DiagText::Preview(j);
             return false;
         }
         double d = j.get<double>();
         if (d != std::floor(d) || d < static_cast<double>(std::numeric_limits<I>::min()) ||
             d > static_cast<double>(std::numeric_limits<I>::max())) {
-            ctx.error = "expected an integer in range, got " + j.dump();
+            ctx.error = "expected an integer in range, got " + DiagText::Preview(j);
             return false;
         }
         *static_cast<I*>(f) = static_cast<I>(d);
@@ -261,7 +262,7 @@ public:
             return true;
         }
         if (!j.is_string()) {
-            ctx.error = "expected a content path, got " + j.dump();
+            ctx.error = "expected a content path, got " + DiagText::Preview(j);
             return false;
         }
         std::string error;
@@ -291,7 +292,7 @@ public:
     std::string TypeName() const override { return "list of " + CodecOf<E>().TypeName(); }
     bool Read(const nlohmann::json& j, void* f, LoadContext& ctx) const override {
         if (!j.is_array()) {
-            ctx.error = "expected a list, got " + j.dump();
+            ctx.error = "expected a list, got " + DiagText::Preview(j);
             return false;
         }
         V out(j.size());
@@ -326,7 +327,7 @@ public:
     std::string TypeName() const override { return "array of " + std::to_string(N) + " " + CodecOf<E>().TypeName(); }
     bool Read(const nlohmann::json& j, void* f, LoadContext& ctx) const override {
         if (!j.is_array() || j.size() > N) {
-            ctx.error = "expected a list of at most " + std::to_string(N) + " elements, got " + j.dump();
+            ctx.error = "expected a list of at most " + std::to_string(N) + " elements, got " + DiagText::Preview(j);
             return false;
         }
         A out{};

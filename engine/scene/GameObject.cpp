@@ -9,6 +9,12 @@
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
+namespace {
+uint64_t g_hierarchyEpoch = 0;
+}  // namespace
+
+uint64_t GameObject::hierarchyEpoch() { return g_hierarchyEpoch; }
+void GameObject::BumpHierarchyEpoch() { ++g_hierarchyEpoch; }
 
 GameObject::GameObject(std::string name) {
     name_ = std::move(name);
@@ -60,6 +66,7 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
+    ++g_hierarchyEpoch;
     bool was = activeInHierarchy();
     activeSelf_ = active;
     bool now = activeInHierarchy();

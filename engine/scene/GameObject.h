@@ -85,6 +85,10 @@ public:
     void RemoveDestroyedComponents();
     std::unique_ptr<Component> ReleaseComponent(Component* c);
     void SetSceneInternal(Scene* s) { scene_ = s; }
+    // Bumped whenever any object's activation or parent changes, so a walk over a subtree can
+    // trust what it worked out about activation until something moves under it.
+    static uint64_t hierarchyEpoch();
+    static void BumpHierarchyEpoch();
     bool markedForDestroy = false;  // Destroy() was called; it goes at the end of the frame
     bool beingDestroyed = false;
     size_t storeIndex = 0;          // slot in the owning scene's object list

@@ -55,21 +55,41 @@ void destroyAll(const std::vector<Ref<GameObject>>& refs, bool unregister) {
             }
 }
 
-void collectSubtree(GameObject* go, std::vector<GameObject*>& out) {
-    out.push_back(go);
-    for (Transform* child : go->transform()->children()) collectSubtree(child->gameObject(), out);
+// Pre-order, without recursion; parents[i] is the index of objects[i]'s parent (-1 for go).
+void collectSubtree(GameObject* go, std::vector<GameObject*>& out, std::vector<int>* parents = nullptr) {
+    std::vector<std::pair<Transform*, int>> stack{{go->transform(), -1}};
+    while (!stack.empty()) {
+        auto [t, parent] = stack.back();
+        stack.pop_back();
+        int index = static_cast<int>(out.size());
+        out.push_back(t->gameObject());
+        if (parents) parents->push_back(parent);
+        auto& kids = t->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.emplace_back(*it, index);
+    }
 }
 
 }  // namespace
 
-void Lifecycle::WakeComponent(Component* c) {
+namespace {
+
+// Awake, then OnEnable if the object is still active; `activeNow` answers that last question,
+// so a walk over a subtree can answer it without climbing to the root for every component.
+template <class ActiveNow>
+void wake(Component* c, ActiveNow&& activeNow) {
     auto& life = c->life();
     if (life.awoken || life.destroyed) return;
     life.awoken = true;
     Ref<Component> alive(c);
     c->Awake();
     if (!alive || c->life().destroyed) return;
-    if (c->enabled() && c->gameObject()->activeInHierarchy()) EnableComponent(c);
+    if (c->enabled() && activeNow()) Lifecycle::EnableComponent(c);
+}
+
+}  // namespace
+
+void Lifecycle::WakeComponent(Component* c) {
+    wake(c, [c] { return c->gameObject()->activeInHierarchy(); });
 }
 
 void Lifecycle::EnableComponent(Component* c) {
@@ -91,17 +111,30 @@ void Lifecycle::Activate(GameObject* root) {
     if (!root->scene() || !root->activeInHierarchy()) return;
     // Snapshot by handle: an Awake may create, move or destroy objects.
     std::vector<GameObject*> objects;
-    collectSubtree(root, objects);
+    std::vector<int> parents;
+    collectSubtree(root, objects, &parents);
     std::vector<Ref<GameObject>> refs(objects.begin(), objects.end());
-    for (auto& ref : refs) {
-        GameObject* go = ref.get();
-        if (!go || go->markedForDestroy || !go->activeInHierarchy()) continue;
+    // Whether each object is active in the hierarchy follows from its parent's on the way down;
+    // once a wake-up changes any activation or parent, each object is asked afresh.
+    const uint64_t epoch = GameObject::hierarchyEpoch();
+    std::vector<char> active(refs.size(), 0);
+    auto activeNow = [&](size_t i, GameObject* go) {
+        return GameObject::hierarchyEpoch() == epoch ? active[i] != 0 : go->activeInHierarchy();
+    };
+    for (size_t i = 0; i < refs.size(); ++i) {
+        GameObject* go = refs[i].get();
+        if (!go) continue;
+        if (GameObject::hierarchyEpoch() == epoch)
+            active[i] = go->activeSelf() && (parents[i] < 0 || active[static_cast<size_t>(parents[i])]);
+        else
+            active[i] = go->activeInHierarchy();
+        if (go->markedForDestroy || !active[i]) continue;
         std::vector<Ref<Component>> comps;
         for (auto& c : go->components()) comps.emplace_back(c.get());
         for (auto& cref : comps) {
             Component* c = cref.get();
-            if (!c || c->life().destroyed || !go->activeInHierarchy()) continue;
-            if (!c->life().awoken) WakeComponent(c);
+            if (!c || c->life().destroyed || !activeNow(i, go)) continue;
+            if (!c->life().awoken) wake(c, [&] { return activeNow(i, go); });
             else if (c->enabled()) EnableComponent(c);
         }
     }

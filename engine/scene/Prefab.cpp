@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Content.h"
+#include "engine/scene/DiagText.h"
 #include "engine/scene/FieldCodecs.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Lifecycle.h"
@@ -31,22 +32,57 @@ std::shared_ptr<Prefab> Prefab::FromJson(std::string_view jsonText, std::string_
 
 namespace {
 
+// The prefabs being loaded right now, outermost first. A prefab that reaches itself again
+// (as an instance or through a prefab-reference field) would load forever.
+std::vector<std::string>& loadingChain() {
+    static std::vector<std::string> chain;
+    return chain;
+}
+
+std::string describeChain(const std::vector<std::string>& chain, size_t from, const std::string& last) {
+    std::string out;
+    for (size_t i = from; i < chain.size(); ++i) out += chain[i] + " -> ";
+    return out + last;
+}
+
 // Prefabs load through the asset cache by content path.
 const bool g_prefabLoader = [] {
     Assets::RegisterLoader<Prefab>([](const std::string& contentPath, std::string& error) -> std::shared_ptr<Prefab> {
+        auto& chain = loadingChain();
+        std::string shown = DiagText::Clip(contentPath, 200);
+        for (size_t i = 0; i < chain.size(); ++i)
+            if (chain[i] == shown) {
+                error = "prefab cycle: " + describeChain(chain, i, shown);
+                return nullptr;
+            }
+        if (chain.size() >= static_cast<size_t>(SceneLoader::kMaxPrefabNesting)) {
+            error = "prefabs nest deeper than " + std::to_string(SceneLoader::kMaxPrefabNesting) + " levels (" +
+                    chain.front() + " -> ... -> " + shown + ")";
+            return nullptr;
+        }
         auto text = Content::ReadText(contentPath, &error);
         if (!text) return nullptr;
         auto prefab = std::make_shared<Prefab>();
         prefab->path = contentPath;
-        if (!SceneLoader::LoadTemplate(*text, contentPath, prefab->objects, error)) return nullptr;
+        chain.push_back(shown);
+        bool ok = SceneLoader::LoadTemplate(*text, contentPath, prefab->objects, error);
+        chain.pop_back();
+        if (!ok) return nullptr;
         return prefab;
     });
     return true;
 }();
 
-void collect(GameObject* go, std::vector<GameObject*>& out) {
-    out.push_back(go);
-    for (Transform* c : go->transform()->children()) collect(c->gameObject(), out);
+// Pre-order, without recursion: templates may be as deep as scenes.
+void collect(GameObject* root, std::vector<GameObject*>& out) {
+    std::vector<Transform*> stack{root->transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        out.push_back(t->gameObject());
+        auto& kids = t->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+    }
 }
 
 }  // namespace

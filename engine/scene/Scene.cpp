@@ -56,9 +56,21 @@ std::unique_ptr<GameObject> Scene::ReleaseObject(GameObject* go) {
 std::vector<GameObject*> Scene::ObjectsInOrder(bool includeInactive) const {
     std::vector<GameObject*> out;
     out.reserve(objects_.size());
-    VisitDepthFirst([&](GameObject* go) {
-        if (includeInactive || go->activeInHierarchy()) out.push_back(go);
-    });
+    if (includeInactive) {
+        VisitDepthFirst([&](GameObject* go) { out.push_back(go); });
+        return out;
+    }
+    // An inactive object hides its whole subtree: skipping it beats asking every object about
+    // all of its ancestors.
+    std::vector<Transform*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (!t->gameObject()->activeSelf()) continue;
+        out.push_back(t->gameObject());
+        auto& kids = t->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+    }
     return out;
 }
 

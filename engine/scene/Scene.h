@@ -85,11 +85,24 @@ public:
     void SetLive(bool value) { live_ = value; }
 
 private:
+    // Pre-order without recursion (hierarchies may be thousands deep). Children are read by
+    // index at each step, as a visit may not add children here but must not break the walk.
     template <class F>
-    static void VisitSubtree(Transform* t, F& visit) {
-        visit(t->gameObject());
-        // Index loop: a visit may not add children here, but be safe against reallocation.
-        for (size_t i = 0; i < t->children().size(); ++i) VisitSubtree(t->children()[i], visit);
+    static void VisitSubtree(Transform* root, F& visit) {
+        visit(root->gameObject());
+        if (root->children().empty()) return;
+        std::vector<std::pair<Transform*, size_t>> stack{{root, 0}};
+        while (!stack.empty()) {
+            Transform* t = stack.back().first;
+            size_t i = stack.back().second++;
+            if (i >= t->children().size()) {
+                stack.pop_back();
+                continue;
+            }
+            Transform* c = t->children()[i];
+            visit(c->gameObject());
+            if (!c->children().empty()) stack.emplace_back(c, 0);
+        }
     }
 
     std::string name_;

@@ -61,7 +61,7 @@ public:
 
     bool Read(const nlohmann::json& j, void* f, LoadContext& ctx) const override {
         if (!j.is_array()) {
-            ctx.error = "an event is a list of calls, got " + j.dump();
+            ctx.error = "an event is a list of calls, got " + DiagText::Preview(j);
             return false;
         }
         std::vector<SceneEventCall> out;
@@ -72,10 +72,10 @@ public:
                 return false;
             };
             if (!e.is_object() || !e.contains("target") || !e.contains("method") || !e["method"].is_string())
-                return fail("needs \"target\" and \"method\", got " + e.dump());
+                return fail("needs \"target\" and \"method\", got " + DiagText::Preview(e));
             for (auto& [key, value] : e.items())
                 if (key != "target" && key != "component" && key != "method" && key != "arg")
-                    return fail("unknown key '" + key + "'");
+                    return fail("unknown key '" + DiagText::Clip(key) + "'");
             SceneEventCall call;
             std::string ignored;
             GameObject* go = ResolveRefPath(e["target"], ctx, ignored);
@@ -86,11 +86,11 @@ public:
                 if (!c->is_string()) return fail("'component' must name a component type");
                 call.component = c->get<std::string>();
                 const TypeInfo* type = TypeRegistry::Find(call.component);
-                if (!type) return fail("unknown component type '" + call.component + "'");
+                if (!type) return fail("unknown component type '" + DiagText::Clip(call.component) + "'");
                 if (!go->GetComponentByType(*type))
-                    return fail("object '" + go->transform()->Path() + "' has no " + call.component);
+                    return fail("object '" + go->transform()->Path() + "' has no " + DiagText::Clip(call.component));
                 if (!type->FindMethod(call.method))
-                    return fail(call.component + " has no operation '" + call.method + "'");
+                    return fail(DiagText::Clip(call.component) + " has no operation '" + DiagText::Clip(call.method) + "'");
             }
             if (auto a = e.find("arg"); a != e.end()) {
                 if (a->is_boolean()) call.argument = a->get<bool>();

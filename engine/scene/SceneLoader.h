@@ -17,6 +17,11 @@ class Transform;
 
 class SceneLoader {
 public:
+    // Far above any real scene; past them a file is refused rather than risk the stack.
+    static constexpr int kMaxJsonDepth = 25000;    // nested lists and objects anywhere in a file
+    static constexpr int kMaxObjectDepth = 10000;  // levels of "children" below a root object
+    static constexpr int kMaxPrefabNesting = 32;   // prefabs loading prefabs, one inside the other
+
     // A whole scene, not yet live. Null with the message in error.
     static std::unique_ptr<Scene> LoadScene(std::string_view jsonText, std::string_view fileName, int buildIndex,
                                             std::string& error);

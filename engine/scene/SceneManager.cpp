@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Content.h"
+#include "engine/scene/DiagText.h"
 #include "engine/scene/EngineSystem.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/GameObject.h"
@@ -55,7 +56,7 @@ bool SceneManager::LoadBuildList(const std::string& contentPath) {
     std::vector<std::string> list;
     for (auto& e : j["scenes"]) {
         if (!e.is_string() || !Content::IsSafePath(e.get<std::string>()))
-            return refuse(contentPath + ": field 'scenes': entry " + e.dump() + " is not a content path");
+            return refuse(contentPath + ": field 'scenes': entry " + DiagText::Preview(e) + " is not a content path");
         list.push_back(e.get<std::string>());
     }
     st().buildList = std::move(list);

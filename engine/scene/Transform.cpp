@@ -16,19 +16,45 @@ BRAWLER_COMPONENT(Transform, Component) {}
 
 Transform::~Transform() = default;
 
+// Both walks below use a work list instead of recursion: a hierarchy may be thousands of
+// levels deep, and each runs for every moved object, so the list is kept between calls.
 void Transform::MarkDirty() {
     worldDirty_ = true;
     hasChanged = true;
-    for (Transform* c : children_) c->MarkDirty();
+    if (children_.empty()) return;
+    static thread_local std::vector<Transform*> stack;
+    size_t base = stack.size();
+    stack.insert(stack.end(), children_.begin(), children_.end());
+    while (stack.size() > base) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->worldDirty_ = true;
+        t->hasChanged = true;
+        stack.insert(stack.end(), t->children_.begin(), t->children_.end());
+    }
 }
 
+// A dirty transform's descendants are all dirty (MarkDirty marks the whole subtree), so the
+// dirty ones are a chain from this one up to the first clean ancestor or the root.
 void Transform::RecomputeWorld() const {
     if (!worldDirty_) return;
+    if (!parent_ || !parent_->worldDirty_) {
+        RecomputeSelf();
+        return;
+    }
+    static thread_local std::vector<const Transform*> chain;
+    size_t base = chain.size();
+    for (const Transform* t = this; t && t->worldDirty_; t = t->parent_) chain.push_back(t);
+    for (size_t i = chain.size(); i-- > base;) chain[i]->RecomputeSelf();
+    chain.resize(base);
+}
+
+void Transform::RecomputeSelf() const {
     Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     if (parent_) {
-        const Matrix4x4& pm = parent_->localToWorldMatrix();
+        const Matrix4x4& pm = parent_->localToWorld_;
         worldPosition_ = pm.MultiplyPoint3x4(localPosition_);
-        worldRotation_ = (parent_->rotation() * localRotation_).Normalized();
+        worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
         localToWorld_ = pm * local;
     } else {
         worldPosition_ = localPosition_;
@@ -164,7 +190,8 @@ void Transform::RemoveChild(Transform* child) {
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
-    if (newParent && newParent->IsChildOf(this)) {
+    // A leaf has no descendants to be parented to, which spares the walk up for every object built.
+    if (newParent && (newParent == this || (!children_.empty() && newParent->IsChildOf(this)))) {
         Diag::Error("object '" + Path() + "': cannot become a child of its own descendant '" + newParent->Path() + "'");
         return;
     }
@@ -174,11 +201,19 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         Diag::Error("object '" + Path() + "': cannot be parented to '" + newParent->Path() + "' of another scene");
         return;
     }
-    bool wasActive = go->activeInHierarchy();
-    Vector3 worldPos = position();
-    Quaternion worldRot = rotation();
-    Vector3 worldScale = lossyScale();
+    // Only a live scene's objects wake or sleep on a move; detached ones (the loader's, clones
+    // being built) skip the walk up to the root, which made deep hierarchies quadratic to build.
+    bool tracksActivation = scene && scene->live();
+    bool wasActive = tracksActivation && go->activeInHierarchy();
+    Vector3 worldPos, worldScale;
+    Quaternion worldRot;
+    if (worldPositionStays) {
+        worldPos = position();
+        worldRot = rotation();
+        worldScale = lossyScale();
+    }
 
+    GameObject::BumpHierarchyEpoch();
     if (parent_) parent_->RemoveChild(this);
     else if (scene) scene->RemoveRoot(this);
     parent_ = newParent;
@@ -196,11 +231,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     hasChanged = false;
     MarkDirty();
 
+    if (!tracksActivation) return;
     bool nowActive = go->activeInHierarchy();
     if (wasActive != nowActive) go->PropagateActivation(nowActive);
 }
 
 void Transform::DetachFromParentForDestroy() {
+    GameObject::BumpHierarchyEpoch();
     if (parent_) parent_->RemoveChild(this);
     else if (gameObject()->scene()) gameObject()->scene()->RemoveRoot(this);
     parent_ = nullptr;
@@ -273,8 +310,19 @@ Transform* Transform::Find(std::string_view path) const {
 
 std::string Transform::Path() const {
     if (!gameObject()) return "?";
-    std::string p = gameObject()->name();
-    for (const Transform* t = parent_; t; t = t->parent_) p = t->gameObject()->name() + "/" + p;
+    // Gathered leaf-first, then joined once: prepending name by name is quadratic in the depth.
+    std::vector<const std::string*> names;
+    size_t length = 0;
+    for (const Transform* t = this; t; t = t->parent_) {
+        names.push_back(&t->gameObject()->name());
+        length += names.back()->size() + 1;
+    }
+    std::string p;
+    p.reserve(length);
+    for (size_t i = names.size(); i-- > 0;) {
+        p += *names[i];
+        if (i) p += '/';
+    }
     return p;
 }
 

@@ -90,6 +90,7 @@ public:
 private:
     void MarkDirty();
     void RecomputeWorld() const;
+    void RecomputeSelf() const;  // parent already up to date
     void RemoveChild(Transform* child);
 
     Vector3 localPosition_{0, 0, 0};

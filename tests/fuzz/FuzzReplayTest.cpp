@@ -2,6 +2,9 @@
 // them; the libFuzzer binaries go much further.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,13 +13,19 @@
 
 namespace {
 
-const char* kSeedScene = R"({"name": "f", "objects": [
-  {"name": "A", "tag": "Player", "layer": 3, "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0]},
-   "components": [{"type": "FuzzProbe", "fields": {"Radius": 2, "Follow": "A/B", "Centre": [1, 0, 0],
-                   "Names": ["x", "y"], "Mask": ["Default"], "Tint": "#ff8800"}}],
-   "children": [{"name": "B", "active": false}]},
-  {"name": "C", "components": [{"type": "FuzzProbe", "enabled": false, "fields": {"Follow": {"path": "A", "component": "FuzzProbe"}}}]}
-]})";
+// The libFuzzer corpus: scenes, some with a prefab of their own after "--prefab--".
+std::vector<std::string> corpus() {
+    std::vector<std::string> out;
+    std::vector<std::filesystem::path> files;
+    for (auto& e : std::filesystem::directory_iterator(std::string(BRAWLER_FUZZ_CORPUS_DIR) + "/scene_loader"))
+        files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return out;
+}
 
 std::string mutate(const std::string& in, engine::RandomStream& rng) {
     std::string s = in;
@@ -40,9 +49,11 @@ std::string mutate(const std::string& in, engine::RandomStream& rng) {
 
 TEST(FuzzReplay, SceneLoaderSurvivesMutatedScenes) {
     engine::RandomStream rng(20261223u);
-    std::string seed = kSeedScene;
-    ASSERT_EQ(FuzzSceneLoader(reinterpret_cast<const uint8_t*>(seed.data()), seed.size()), 0);
+    auto seeds = corpus();
+    ASSERT_GE(seeds.size(), 4u);
+    for (auto& seed : seeds) ASSERT_EQ(FuzzSceneLoader(reinterpret_cast<const uint8_t*>(seed.data()), seed.size()), 0);
     for (int i = 0; i < 3000; ++i) {
+        const std::string& seed = seeds[static_cast<size_t>(i) % seeds.size()];
         std::string input = mutate(seed, rng);
         FuzzSceneLoader(reinterpret_cast<const uint8_t*>(input.data()), input.size());
     }

@@ -1,0 +1,74 @@
+#pragma once
+// Running the game executable on hostile input: its exit status, whether a signal ended it,
+// and what it wrote to stderr, without a shell between the test and the arguments.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace hostile {
+
+inline std::filesystem::path TempDir(const std::string& sub) {
+    const char* base = std::getenv("BRAWLER_TEST_TMP");
+    std::filesystem::path p = std::filesystem::path(base ? base : "/tmp") / "hostile" / sub;
+    std::filesystem::create_directories(p);
+    return p;
+}
+
+// Whole or not at all: test cases run as parallel processes and share fixture files.
+inline void WriteFile(const std::filesystem::path& p, const std::string& text) {
+    std::filesystem::create_directories(p.parent_path());
+    std::filesystem::path tmp = p.string() + ".tmp" + std::to_string(getpid());
+    std::ofstream(tmp, std::ios::binary) << text;
+    std::filesystem::rename(tmp, p);
+}
+
+struct AppRun {
+    bool exited = false;  // false: a signal ended it
+    int status = -1;      // exit status when exited
+    int signal = 0;
+    std::vector<std::string> errLines;  // non-empty lines of stderr
+    std::string err;
+};
+
+inline AppRun RunApp(const std::vector<std::string>& args, const std::string& tag) {
+    std::filesystem::path dir = TempDir("runs");
+    std::string errFile = (dir / (tag + ".stderr")).string();
+    std::vector<std::string> all = {BRAWLER_APP, "--headless", "--data-dir", (dir / "data").string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    AppRun r;
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, BRAWLER_APP, &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exited = WIFEXITED(status);
+    r.status = r.exited ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    std::ifstream in(errFile, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.err = ss.str();
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) r.errLines.push_back(line);
+    return r;
+}
+
+}  // namespace hostile
