@@ -2,6 +2,9 @@
 
 #include <meshoptimizer.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/ResourceId.h"
 
 namespace engine {
@@ -53,6 +56,54 @@ size_t Mesh::triangleCount(int submesh) const {
     return submeshes[static_cast<size_t>(submesh)].size() / 3;
 }
 
+int Mesh::LodFor(float distance) const {
+    int lod = 0;
+    for (size_t k = 0; k < lods.size(); ++k)
+        if (distance >= lods[k].distance) lod = static_cast<int>(k) + 1;
+    return lod;
+}
+
+const std::vector<uint32_t>& Mesh::indices(int lod, int submesh) const {
+    if (lod > 0 && static_cast<size_t>(lod) <= lods.size()) {
+        const auto& subs = lods[static_cast<size_t>(lod - 1)].submeshes;
+        if (submesh >= 0 && static_cast<size_t>(submesh) < subs.size()) return subs[static_cast<size_t>(submesh)];
+    }
+    static const std::vector<uint32_t> none;
+    if (submesh < 0 || submesh >= subMeshCount()) return none;
+    return submeshes[static_cast<size_t>(submesh)];
+}
+
+size_t Mesh::triangleCount(int lod, int submesh) const { return indices(lod, submesh).size() / 3; }
+
+void Mesh::GenerateLods(const std::vector<MeshLodSpec>& levels) {
+    lods.clear();
+    if (vertices.empty()) return;
+    size_t before = triangleCount();
+    for (const MeshLodSpec& spec : levels) {
+        MeshLod lod;
+        lod.distance = spec.distance;
+        lod.castShadows = spec.castShadows;
+        size_t kept = 0;
+        for (const auto& tris : submeshes) {
+            std::vector<uint32_t> out(tris.size());
+            size_t target = static_cast<size_t>(static_cast<double>(tris.size() / 3) * std::clamp(spec.triangleRatio, 0.0f, 1.0f)) * 3;
+            // The error cap is loose (a tenth of the mesh) on purpose: far levels are meant to
+            // reach their budget, and the distance hides what moves.
+            size_t n = tris.size() < 3 ? 0
+                                       : meshopt_simplify(out.data(), tris.data(), tris.size(), &vertices[0].x,
+                                                          vertices.size(), sizeof(Vector3), std::max<size_t>(target, 3),
+                                                          0.1f, meshopt_SimplifyLockBorder, nullptr);
+            out.resize(n);
+            kept += n / 3;
+            lod.submeshes.push_back(std::move(out));
+        }
+        if (kept == 0 || static_cast<double>(kept) > 0.9 * static_cast<double>(before)) continue;
+        before = kept;
+        lods.push_back(std::move(lod));
+    }
+    MarkModified();
+}
+
 bool Mesh::Validate(std::string& error) const {
     size_t n = vertices.size();
     auto stream = [&](const char* what, size_t size) {
@@ -80,6 +131,36 @@ bool Mesh::Validate(std::string& error) const {
                 return false;
             }
     }
+    float lastDistance = 0.0f;
+    for (size_t l = 0; l < lods.size(); ++l) {
+        const MeshLod& lod = lods[l];
+        std::string at = "lods[" + std::to_string(l) + "]";
+        if (lod.submeshes.size() != submeshes.size()) {
+            error = at + " has " + std::to_string(lod.submeshes.size()) + " submeshes for " +
+                    std::to_string(submeshes.size());
+            return false;
+        }
+        if (!std::isfinite(lod.distance) || lod.distance <= lastDistance) {
+            error = at + " distance " + std::to_string(lod.distance) + " m must be above the level before (" +
+                    std::to_string(lastDistance) + " m)";
+            return false;
+        }
+        lastDistance = lod.distance;
+        for (size_t s = 0; s < lod.submeshes.size(); ++s) {
+            const auto& tris = lod.submeshes[s];
+            if (tris.size() % 3 != 0) {
+                error = at + " submesh " + std::to_string(s) + " has " + std::to_string(tris.size()) +
+                        " indices, not a multiple of 3";
+                return false;
+            }
+            for (uint32_t idx : tris)
+                if (idx >= n) {
+                    error = at + " submesh " + std::to_string(s) + " index " + std::to_string(idx) +
+                            " is past the " + std::to_string(n) + " vertices";
+                    return false;
+                }
+        }
+    }
     for (size_t v = 0; v < boneWeights.size(); ++v)
         for (int k = 0; k < 4; ++k)
             if (boneWeights[v].weight[static_cast<size_t>(k)] > 0.0f &&
@@ -93,12 +174,16 @@ bool Mesh::Validate(std::string& error) const {
 }
 
 void Mesh::OptimizeIndexOrder() {
-    for (auto& tris : submeshes) {
-        if (tris.size() < 3) continue;
-        std::vector<uint32_t> out(tris.size());
-        meshopt_optimizeVertexCache(out.data(), tris.data(), tris.size(), vertices.size());
-        tris.swap(out);
-    }
+    auto optimise = [&](std::vector<std::vector<uint32_t>>& lists) {
+        for (auto& tris : lists) {
+            if (tris.size() < 3) continue;
+            std::vector<uint32_t> out(tris.size());
+            meshopt_optimizeVertexCache(out.data(), tris.data(), tris.size(), vertices.size());
+            tris.swap(out);
+        }
+    };
+    optimise(submeshes);
+    for (MeshLod& lod : lods) optimise(lod.submeshes);
     MarkModified();
 }
 

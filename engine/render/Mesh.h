@@ -4,6 +4,9 @@
 //
 // Edit the public streams, then call RecalculateBounds (and RecalculateNormals when the shape
 // changed); MarkModified alone tells the GPU copy to follow without touching bounds.
+// Coarser levels of detail share the vertex streams and carry their own index lists; the
+// renderer picks one by distance from the camera.
+//
 // Content files: see docs/formats.md ("brawler-mesh").
 #include <cstdint>
 #include <memory>
@@ -19,6 +22,20 @@
 
 namespace engine {
 
+// One coarser level of detail: the same submeshes with fewer triangles over the same vertices.
+struct MeshLod {
+    float distance = 0.0f;   // m from the camera to the bounds centre where this level takes over
+    bool castShadows = true; // false: renderers this far cast no shadow
+    std::vector<std::vector<uint32_t>> submeshes;  // one triangle list per base submesh
+};
+
+// What GenerateLods aims for at one level.
+struct MeshLodSpec {
+    float distance = 0.0f;    // m
+    float triangleRatio = 0.5f;  // 0..1 of the base triangles kept
+    bool castShadows = true;
+};
+
 class Mesh {
 public:
     std::string name;
@@ -29,6 +46,7 @@ public:
     std::vector<std::vector<uint32_t>> submeshes;    // triangle lists, three indices per triangle
     std::vector<BoneWeight> boneWeights;             // one per vertex, skinned meshes only
     std::vector<Matrix4x4> bindposes;                // per bone: mesh space to the bone's space at bind time
+    std::vector<MeshLod> lods;                       // coarser levels, by increasing distance (none = one level)
 
     Mesh();
 
@@ -40,11 +58,21 @@ public:
     int subMeshCount() const { return static_cast<int>(submeshes.size()); }
     size_t triangleCount() const;
     size_t triangleCount(int submesh) const;
+    // Level 0 is the base submeshes, level k is lods[k - 1].
+    int lodCount() const { return 1 + static_cast<int>(lods.size()); }
+    int LodFor(float distance) const;
+    const std::vector<uint32_t>& indices(int lod, int submesh) const;
+    size_t triangleCount(int lod, int submesh) const;
+    bool LodCastsShadows(int lod) const { return lod <= 0 || lods[static_cast<size_t>(lod - 1)].castShadows; }
+    // Replaces lods with simplified index lists (meshoptimizer edge collapse, borders and
+    // vertices kept, so skin weights and UV seams stay valid). A level that would not drop
+    // below 90% of the one before is left out.
+    void GenerateLods(const std::vector<MeshLodSpec>& levels);
     bool isSkinned() const { return !boneWeights.empty() && !bindposes.empty(); }
 
     // Stream lengths and index ranges; false with the first fault in error.
     bool Validate(std::string& error) const;
-    // Reorders each submesh's triangles for the GPU's vertex cache (meshoptimizer).
+    // Reorders each submesh's triangles (and each level's) for the GPU's vertex cache (meshoptimizer).
     void OptimizeIndexOrder();
 
     void MarkModified();

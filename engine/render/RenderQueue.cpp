@@ -17,17 +17,18 @@
 namespace engine {
 namespace {
 
-// Sort keys: 24 bits material, 24 bits mesh, 15 bits submesh, 1 bit receive-shadows. Ids are
-// folded to their low bits; a collision only splits or merges sort runs, never draws wrongly,
-// because batches also compare the pointers.
-uint64_t keyOf(uint64_t material, uint64_t mesh, int submesh, bool receive) {
-    return ((material & 0xFFFFFFull) << 40) | ((mesh & 0xFFFFFFull) << 16) |
-           (static_cast<uint64_t>(submesh & 0x7FFF) << 1) | (receive ? 1u : 0u);
+// Sort keys: 24 bits material, 24 bits mesh, 3 bits level of detail, 1 bit skinned, 11 bits
+// submesh, 1 bit receive-shadows. Ids are folded to their low bits; a collision only splits or
+// merges sort runs, never draws wrongly, because batches also compare the pointers.
+uint64_t keyOf(uint64_t material, uint64_t mesh, int lod, bool skinned, int submesh, bool receive) {
+    return ((material & 0xFFFFFFull) << 40) | ((mesh & 0xFFFFFFull) << 16) | (static_cast<uint64_t>(lod & 0x7) << 13) |
+           (skinned ? (1ull << 12) : 0ull) | (static_cast<uint64_t>(submesh & 0x7FF) << 1) | (receive ? 1u : 0u);
 }
 
-void writeInstance(InstanceData& out, const Matrix4x4& model, const Color& tint) {
+void writeInstance(InstanceData& out, const Matrix4x4& model, const Color& tint, uint32_t bones = 0) {
     std::memcpy(out.model, model.m, sizeof(out.model));
     out.tint[0] = tint.r, out.tint[1] = tint.g, out.tint[2] = tint.b, out.tint[3] = tint.a;
+    out.bones[0] = static_cast<float>(bones), out.bones[1] = out.bones[2] = out.bones[3] = 0.0f;
 }
 
 const Mesh* decalQuad() {
@@ -79,6 +80,7 @@ void RenderQueue::Build(const Camera& camera, const std::vector<MeshRenderer*>& 
     decals.clear();
     shadowCasters.clear();
     instances.clear();
+    bonePalette.clear();
     opaqueItems_.clear();
     transparentItems_.clear();
     casterItems_.clear();
@@ -107,22 +109,29 @@ void RenderQueue::Build(const Camera& camera, const std::vector<MeshRenderer*>& 
         Bounds b = r->bounds();
         bool inDistance = b.SqrDistance(cameraPosition) <= maxSqr;
         bool visible = inDistance && frustum.Intersects(b);
+        // A skinned renderer over a mesh without bones draws as a plain mesh at its object.
+        const bool skinned = r->isSkinned() && mesh->isSkinned();
+        const int lod = useLods ? std::min(mesh->LodFor(Vector3::Distance(b.center, cameraPosition)), 7) : 0;
+        bool casts = shadow.enabled && r->castShadows && inDistance && mesh->LodCastsShadows(lod) &&
+                     shadowFrustum.Intersects(b);
+        // One palette entry per skinned renderer, shared by its camera and shadow instances.
+        uint32_t bones = skinned && (visible || casts) ? PaletteFor(static_cast<const SkinnedMeshRenderer*>(r)) : 0;
         if (visible) {
             ++stats.visibleRenderers;
             float dist = Vector3::Dot(b.center - cameraPosition, forward);
             for (int s = 0; s < mesh->subMeshCount(); ++s) {
                 const Material* m = r->materialFor(s);
-                Item it{keyOf(m->id(), mesh->id(), s, r->receiveShadows), dist, r, s};
+                Item it{keyOf(m->id(), mesh->id(), lod, skinned, s, r->receiveShadows), dist, r, s, lod, bones};
                 (m->transparent ? transparentItems_ : opaqueItems_).push_back(it);
             }
         } else {
             ++stats.culledRenderers;
         }
-        if (shadow.enabled && r->castShadows && inDistance && shadowFrustum.Intersects(b)) {
+        if (casts) {
             ++stats.shadowCasters;
             for (int s = 0; s < mesh->subMeshCount(); ++s) {
                 if (r->materialFor(s)->transparent) continue;
-                casterItems_.push_back({keyOf(0, mesh->id(), s, false), 0.0f, r, s});
+                casterItems_.push_back({keyOf(0, mesh->id(), lod, skinned, s, false), 0.0f, r, s, lod, bones});
             }
         }
     }
@@ -141,12 +150,13 @@ void RenderQueue::Build(const Camera& camera, const std::vector<MeshRenderer*>& 
         b.mesh = it.renderer->sharedMesh();
         b.material = it.renderer->materialFor(it.submesh);
         b.submesh = it.submesh;
+        b.lod = it.lod;
         b.receiveShadows = it.renderer->receiveShadows;
         b.firstInstance = static_cast<uint32_t>(instances.size());
         b.instanceCount = 1;
-        if (it.renderer->isSkinned()) b.skinned = static_cast<const SkinnedMeshRenderer*>(it.renderer);
+        b.skinned = it.renderer->isSkinned() && b.mesh->isSkinned();
         instances.emplace_back();
-        writeInstance(instances.back(), it.renderer->transform()->localToWorldMatrix(), it.renderer->color);
+        writeInstance(instances.back(), it.renderer->transform()->localToWorldMatrix(), it.renderer->color, it.bones);
         transparent.push_back(b);
     }
     if (shadow.enabled) AppendBatches(casterItems_, shadowCasters, true);
@@ -191,15 +201,23 @@ void RenderQueue::Build(const Camera& camera, const std::vector<MeshRenderer*>& 
         ++stats.decals;
     }
 
-    for (const DrawBatch& b : opaque) stats.triangles += static_cast<int64_t>(b.mesh->triangleCount(b.submesh)) * b.instanceCount;
-    for (const DrawBatch& b : transparent) stats.triangles += static_cast<int64_t>(b.mesh->triangleCount(b.submesh));
+    for (const DrawBatch& b : opaque)
+        stats.triangles += static_cast<int64_t>(b.mesh->triangleCount(b.lod, b.submesh)) * b.instanceCount;
+    for (const DrawBatch& b : transparent) stats.triangles += static_cast<int64_t>(b.mesh->triangleCount(b.lod, b.submesh));
     for (const DrawBatch& b : decals) stats.triangles += 2 * static_cast<int64_t>(b.instanceCount);
     for (const DrawBatch& b : shadowCasters)
-        stats.shadowTriangles += static_cast<int64_t>(b.mesh->triangleCount(b.submesh)) * b.instanceCount;
+        stats.shadowTriangles += static_cast<int64_t>(b.mesh->triangleCount(b.lod, b.submesh)) * b.instanceCount;
     stats.drawCalls = static_cast<int>(opaque.size() + transparent.size() + decals.size());
     stats.shadowDrawCalls = static_cast<int>(shadowCasters.size());
     for (const DrawBatch& b : opaque)
-        if (!b.skinned) stats.instances += static_cast<int>(b.instanceCount);
+        if (!b.skinned || batchSkinned) stats.instances += static_cast<int>(b.instanceCount);
+}
+
+uint32_t RenderQueue::PaletteFor(const SkinnedMeshRenderer* r) {
+    r->ComputeSkinMatrices(skinScratch_);
+    uint32_t first = static_cast<uint32_t>(bonePalette.size());
+    bonePalette.insert(bonePalette.end(), skinScratch_.begin(), skinScratch_.end());
+    return first;
 }
 
 void RenderQueue::AppendBatches(std::vector<Item>& items, std::vector<DrawBatch>& out, bool shadowPass) {
@@ -208,22 +226,24 @@ void RenderQueue::AppendBatches(std::vector<Item>& items, std::vector<DrawBatch>
         const Mesh* mesh = r->sharedMesh();
         const Material* mat = shadowPass ? nullptr : r->materialFor(it.submesh);
         bool receive = shadowPass ? false : r->receiveShadows;
-        bool skinned = r->isSkinned();
-        bool extend = !skinned && !out.empty() && !out.back().skinned && out.back().mesh == mesh &&
-                      out.back().material == mat && out.back().submesh == it.submesh &&
-                      out.back().receiveShadows == receive && out.back().instanceCount < kMaxInstancesPerBatch;
+        bool skinned = r->isSkinned() && mesh->isSkinned();
+        bool extend = (!skinned || batchSkinned) && !out.empty() && out.back().skinned == skinned &&
+                      out.back().mesh == mesh && out.back().material == mat && out.back().submesh == it.submesh &&
+                      out.back().lod == it.lod && out.back().receiveShadows == receive &&
+                      out.back().instanceCount < kMaxInstancesPerBatch;
         if (!extend) {
             DrawBatch b;
             b.mesh = mesh;
             b.material = mat;
             b.submesh = it.submesh;
+            b.lod = it.lod;
             b.receiveShadows = receive;
-            b.skinned = skinned ? static_cast<const SkinnedMeshRenderer*>(r) : nullptr;
+            b.skinned = skinned;
             b.firstInstance = static_cast<uint32_t>(instances.size());
             out.push_back(b);
         }
         instances.emplace_back();
-        writeInstance(instances.back(), r->transform()->localToWorldMatrix(), r->color);
+        writeInstance(instances.back(), r->transform()->localToWorldMatrix(), r->color, it.bones);
         ++out.back().instanceCount;
     }
 }

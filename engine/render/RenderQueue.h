@@ -1,8 +1,10 @@
 #pragma once
 // The CPU half of drawing one camera: cull the renderers (layer, draw distance, frustum), sort
-// what is left by material and mesh, and cut it into instanced batches; do the same for the
-// shadow casters seen by the light. The GPU backend only walks the lists this builds, so the
-// lists, their counts and their cost can be tested and measured without a GPU.
+// what is left by material, mesh and level of detail, and cut it into instanced batches; do the
+// same for the shadow casters seen by the light. Skinned renderers batch like the others: their
+// bone matrices go into one palette per camera (a texture on the GPU) and each instance names
+// where its bones start. The GPU backend only walks the lists this builds, so the lists, their
+// counts and their cost can be tested and measured without a GPU.
 #include <cstdint>
 #include <vector>
 
@@ -24,16 +26,18 @@ class Texture;
 class Decal;
 
 struct InstanceData {
-    float model[16];  // object to world, column-major
+    float model[16];  // object to world, column-major (skinned: unused, the bones carry the pose)
     float tint[4];    // renderer colour times decal opacity
+    float bones[4];   // skinned: x = the first of its bones in RenderQueue::bonePalette
 };
 
 struct DrawBatch {
     const Mesh* mesh = nullptr;
     const Material* material = nullptr;      // null in the shadow pass
     const Texture* texture = nullptr;        // decals: their texture (material is null)
-    const SkinnedMeshRenderer* skinned = nullptr;  // one skinned renderer, not instanced
+    bool skinned = false;                    // instances take their pose from the bone palette
     int submesh = 0;
+    int lod = 0;                             // level of detail (0 = the base triangles)
     bool receiveShadows = true;
     uint32_t firstInstance = 0;              // into RenderQueue::instances
     uint32_t instanceCount = 0;
@@ -50,6 +54,10 @@ struct ShadowView {
 class RenderQueue {
 public:
     static constexpr uint32_t kMaxInstancesPerBatch = 512;
+    // Off: every skinned renderer is drawn alone at full detail and casts at any distance (the
+    // way before batching; benches compare against it).
+    bool batchSkinned = true;
+    bool useLods = true;
 
     Matrix4x4 view, projection, viewProjection;
     Vector3 cameraPosition;
@@ -61,6 +69,7 @@ public:
     std::vector<DrawBatch> decals;       // by texture, oldest first
     std::vector<DrawBatch> shadowCasters;
     std::vector<InstanceData> instances;
+    std::vector<Matrix4x4> bonePalette;  // skinned renderers' bone matrices, each renderer once
     RenderStats stats;                   // this camera only; particles and sky are the backend's
 
     // Culls and batches the given renderers for the camera under the quality level.
@@ -76,10 +85,14 @@ private:
         float distance;
         const MeshRenderer* renderer;
         int submesh;
+        int lod;
+        uint32_t bones;  // first palette entry of a skinned renderer
     };
     void AppendBatches(std::vector<Item>& items, std::vector<DrawBatch>& out, bool shadowPass);
+    uint32_t PaletteFor(const SkinnedMeshRenderer* r);
 
     std::vector<Item> opaqueItems_, transparentItems_, casterItems_;
+    std::vector<Matrix4x4> skinScratch_;
 };
 
 }  // namespace engine

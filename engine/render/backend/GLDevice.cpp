@@ -31,7 +31,12 @@
 namespace engine {
 namespace {
 
-enum Attr : GLuint { kPos = 0, kNormal, kUv, kColor, kModel0, kModel1, kModel2, kModel3, kTint, kBoneIndex, kBoneWeight };
+enum Attr : GLuint { kPos = 0, kNormal, kUv, kColor, kModel0, kModel1, kModel2, kModel3, kTint, kBoneIndex, kBoneWeight, kBones };
+
+// The bone palette texture is this many texels wide (four per matrix), whatever the bone count:
+// rows grow instead, and OpenGL ES 3.0 guarantees 2048 of them.
+constexpr int kPaletteWidth = 1024;
+constexpr size_t kPaletteMaxBones = static_cast<size_t>(kPaletteWidth / 4) * 2048;
 
 struct MeshVertex {
     float pos[3];
@@ -52,7 +57,8 @@ struct ParticleVertex {
 struct GpuMesh {
     uint64_t version = 0;
     GLuint vao = 0, vbo = 0, skinVbo = 0, ibo = 0;
-    std::vector<std::pair<size_t, GLsizei>> submeshes;  // byte offset, index count
+    std::vector<std::pair<size_t, GLsizei>> submeshes;  // byte offset, index count; level-major
+    size_t perLod = 0;                                  // submeshes of one level
     uint64_t lastUsed = 0;
 };
 struct GpuTexture {
@@ -100,7 +106,7 @@ private:
     void DrawBatches(const std::vector<DrawBatch>& batches, const RenderQueue& queue, bool depthOnly);
     void BindInstances(uint32_t first);
     void BindMaterial(const Material* m, const Texture* overrideTex, bool receiveShadows);
-    void DrawSkinned(const DrawBatch& b, GpuMesh& gm, const std::pair<size_t, GLsizei>& sub, Program& prog);
+    void UploadPalette(const RenderQueue& queue);
     void DrawSky(const Camera& camera, const RenderQueue& queue);
     void DrawParticles(const Camera& camera, const RenderQueue& queue, RenderStats& stats);
     void SetConstantInstance();
@@ -112,12 +118,11 @@ private:
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     GLuint boneTex_ = 0;
+    int boneRows_ = 0;
     GLuint emptyVao_ = 0;
     GLuint particleVao_ = 0, particleVbo_ = 0, particleIbo_ = 0;
     size_t particleCapacity_ = 0;
     std::vector<ParticleVertex> particleVerts_;
-    std::vector<Matrix4x4> skin_;
-    std::vector<float> boneTexels_;
 
     GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     int sceneW_ = 0, sceneH_ = 0;
@@ -162,9 +167,9 @@ bool GLDevice::Build(Program& p, const char* vs, const char* fs, std::string& er
     p.id = glCreateProgram();
     glAttachShader(p.id, v);
     glAttachShader(p.id, f);
-    const char* names[] = {"a_position", "a_normal", "a_uv",    "a_color", "a_model0",     "a_model1",
-                           "a_model2",   "a_model3", "a_tint",  "a_boneIndex", "a_boneWeight"};
-    for (GLuint i = 0; i < 11; ++i) glBindAttribLocation(p.id, i, names[i]);
+    const char* names[] = {"a_position", "a_normal", "a_uv",        "a_color",      "a_model0", "a_model1",
+                           "a_model2",   "a_model3", "a_tint",      "a_boneIndex",  "a_boneWeight", "a_bones"};
+    for (GLuint i = 0; i < 12; ++i) glBindAttribLocation(p.id, i, names[i]);
     glLinkProgram(p.id);
     glDeleteShader(v);
     glDeleteShader(f);
@@ -196,8 +201,10 @@ bool GLDevice::Init(std::string& error) {
     glBindTexture(GL_TEXTURE_2D, boneTex_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 4, 1, 0, GL_RGBA, GL_FLOAT, identity);
+    std::vector<float> identity(static_cast<size_t>(kPaletteWidth) * 4, 0.0f);
+    for (size_t t = 0; t < identity.size(); t += 16) identity[t] = identity[t + 5] = identity[t + 10] = identity[t + 15] = 1.0f;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kPaletteWidth, 1, 0, GL_RGBA, GL_FLOAT, identity.data());
+    boneRows_ = 1;
 
     glGenVertexArrays(1, &particleVao_);
     glGenBuffers(1, &particleVbo_);
@@ -282,10 +289,13 @@ GpuMesh* GLDevice::Upload(const Mesh& mesh) {
     }
     std::vector<uint32_t> indices;
     gm.submeshes.clear();
-    for (const auto& s : mesh.submeshes) {
-        gm.submeshes.emplace_back(indices.size() * sizeof(uint32_t), static_cast<GLsizei>(s.size()));
-        indices.insert(indices.end(), s.begin(), s.end());
-    }
+    gm.perLod = mesh.submeshes.size();
+    for (int lod = 0; lod < mesh.lodCount(); ++lod)
+        for (int s = 0; s < mesh.subMeshCount(); ++s) {
+            const auto& list = mesh.indices(lod, s);
+            gm.submeshes.emplace_back(indices.size() * sizeof(uint32_t), static_cast<GLsizei>(list.size()));
+            indices.insert(indices.end(), list.begin(), list.end());
+        }
     glBindVertexArray(gm.vao);
     glBindBuffer(GL_ARRAY_BUFFER, gm.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
@@ -298,6 +308,7 @@ GpuMesh* GLDevice::Upload(const Mesh& mesh) {
     glEnableVertexAttribArray(kColor);
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
     for (GLuint a = kModel0; a <= kTint; ++a) glVertexAttribDivisor(a, 1);
+    glVertexAttribDivisor(kBones, 1);
     if (mesh.isSkinned()) {
         std::vector<SkinVertex> skin(n);
         for (size_t i = 0; i < n; ++i)
@@ -460,6 +471,38 @@ void GLDevice::BindInstances(uint32_t first) {
     glEnableVertexAttribArray(kTint);
     glVertexAttribPointer(kTint, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                           reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
+    glEnableVertexAttribArray(kBones);
+    glVertexAttribPointer(kBones, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, bones)));
+}
+
+void GLDevice::UploadPalette(const RenderQueue& queue) {
+    size_t count = queue.bonePalette.size();
+    if (count == 0) return;
+    if (count > kPaletteMaxBones) {
+        static bool reported = false;
+        if (!reported) Diag::Warning("Renderer: " + std::to_string(count) + " skinned bones in one camera; the first " +
+                                     std::to_string(kPaletteMaxBones) + " are drawn right");
+        reported = true;
+        count = kPaletteMaxBones;
+    }
+    const int rows = static_cast<int>((count * 4 + kPaletteWidth - 1) / kPaletteWidth);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, boneTex_);
+    if (rows > boneRows_) {
+        boneRows_ = std::max(rows, boneRows_ * 2);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kPaletteWidth, boneRows_, 0, GL_RGBA, GL_FLOAT, nullptr);
+    }
+    // Whole rows first, then the part row: matrices are 16 floats laid out as 4 texels.
+    const float* data = queue.bonePalette.front().m;
+    const int fullRows = static_cast<int>(count * 4 / kPaletteWidth);
+    if (fullRows > 0)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPaletteWidth, fullRows, GL_RGBA, GL_FLOAT, data);
+    const int rest = static_cast<int>(count * 4 % kPaletteWidth);
+    if (rest > 0)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, fullRows, rest, 1, GL_RGBA, GL_FLOAT,
+                        data + static_cast<size_t>(fullRows) * kPaletteWidth * 4);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void GLDevice::SetFrameUniforms(const Camera& camera, const RenderQueue& queue, bool shadowsOn) {
@@ -512,40 +555,22 @@ void GLDevice::BindMaterial(const Material* m, const Texture* overrideTex, bool 
     else glEnable(GL_CULL_FACE);
 }
 
-void GLDevice::DrawSkinned(const DrawBatch& b, GpuMesh& gm, const std::pair<size_t, GLsizei>& sub, Program& prog) {
-    b.skinned->ComputeSkinMatrices(skin_);
-    if (skin_.empty()) return;
-    boneTexels_.resize(skin_.size() * 16);
-    for (size_t i = 0; i < skin_.size(); ++i) std::memcpy(&boneTexels_[i * 16], skin_[i].m, 16 * sizeof(float));
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, boneTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, static_cast<GLsizei>(skin_.size() * 4), 1, 0, GL_RGBA, GL_FLOAT, boneTexels_.data());
-    glActiveTexture(GL_TEXTURE0);
-    glUniform1i(prog.Loc("u_skinned"), 1);
-    glBindVertexArray(gm.vao);
-    for (GLuint a = kModel0; a <= kTint; ++a) glDisableVertexAttribArray(a);
-    Color tint = b.skinned->color;
-    glVertexAttrib4f(kTint, tint.r, tint.g, tint.b, tint.a);
-    glDrawElements(GL_TRIANGLES, sub.second, GL_UNSIGNED_INT, reinterpret_cast<void*>(sub.first));
-    glUniform1i(prog.Loc("u_skinned"), 0);
-}
-
 void GLDevice::DrawBatches(const std::vector<DrawBatch>& batches, const RenderQueue& queue, bool depthOnly) {
     (void)queue;
     Program& prog = depthOnly ? depth_ : surface_;
     for (const DrawBatch& b : batches) {
         GpuMesh* gm = Upload(*b.mesh);
-        if (!gm || b.submesh >= static_cast<int>(gm->submeshes.size())) continue;
-        const auto& sub = gm->submeshes[static_cast<size_t>(b.submesh)];
+        if (!gm || b.submesh >= static_cast<int>(gm->perLod)) continue;
+        size_t slot = static_cast<size_t>(b.lod) * gm->perLod + static_cast<size_t>(b.submesh);
+        if (slot >= gm->submeshes.size()) continue;
+        const auto& sub = gm->submeshes[slot];
         if (!depthOnly) BindMaterial(b.material, b.texture, b.receiveShadows);
-        if (b.skinned) {
-            DrawSkinned(b, *gm, sub, prog);
-            continue;
-        }
+        if (b.skinned) glUniform1i(prog.Loc("u_skinned"), 1);
         glBindVertexArray(gm->vao);
         BindInstances(b.firstInstance);
         glDrawElementsInstanced(GL_TRIANGLES, sub.second, GL_UNSIGNED_INT, reinterpret_cast<void*>(sub.first),
                                 static_cast<GLsizei>(b.instanceCount));
+        if (b.skinned) glUniform1i(prog.Loc("u_skinned"), 0);
     }
     glBindVertexArray(0);
 }
@@ -670,6 +695,7 @@ void GLDevice::DrawCamera(const Camera& camera, const RenderQueue& queue, Render
     glCullFace(GL_BACK);
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
+    UploadPalette(queue);
 
     // Shadow pass.
     bool shadows = queue.shadow.enabled && Light::main() != nullptr;

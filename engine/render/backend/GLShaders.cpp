@@ -14,6 +14,7 @@ in vec4 a_model3;
 in vec4 a_tint;
 in vec4 a_boneIndex;
 in vec4 a_boneWeight;
+in vec4 a_bones;
 
 uniform mat4 u_viewProj;
 uniform mat4 u_lightViewProj;
@@ -28,10 +29,13 @@ out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_shadow;
 
+// The palette holds every skinned instance's bones, 1024 texels a row, four texels a matrix;
+// a_bones.x is where this instance's bones start.
 mat4 boneMatrix(float index) {
-    int b = int(index + 0.5) * 4;
-    return mat4(texelFetch(u_bones, ivec2(b, 0), 0), texelFetch(u_bones, ivec2(b + 1, 0), 0),
-                texelFetch(u_bones, ivec2(b + 2, 0), 0), texelFetch(u_bones, ivec2(b + 3, 0), 0));
+    int t = (int(a_bones.x + 0.5) + int(index + 0.5)) * 4;
+    ivec2 at = ivec2(t % 1024, t / 1024);
+    return mat4(texelFetch(u_bones, at, 0), texelFetch(u_bones, at + ivec2(1, 0), 0),
+                texelFetch(u_bones, at + ivec2(2, 0), 0), texelFetch(u_bones, at + ivec2(3, 0), 0));
 }
 
 void main() {
