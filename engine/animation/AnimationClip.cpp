@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/BinaryStream.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Content.h"
@@ -157,9 +158,9 @@ float yawOf(const Quaternion& q) {
 
 const bool g_loaderRegistered = [] {
     Assets::RegisterLoader<AnimationClip>([](const std::string& path, std::string& error) -> std::shared_ptr<AnimationClip> {
-        auto text = Content::ReadText(path, &error);
-        if (!text) return nullptr;
-        return AnimationClip::Parse(*text, path, error);
+        auto bytes = Content::ReadText(path, &error);
+        if (!bytes) return nullptr;
+        return AnimationClip::Load(*bytes, path, error);
     });
     return true;
 }();
@@ -336,6 +337,13 @@ void AnimationClip::StripRootMotion(float t, Vector3& position, Quaternion& rota
 
 std::shared_ptr<AnimationClip> AnimationClip::Parse(const std::string& jsonText, const std::string& file,
                                                     std::string& error) {
+    auto clip = ParseUnfinished(jsonText, file, error);
+    if (clip) clip->Finish();
+    return clip;
+}
+
+std::shared_ptr<AnimationClip> AnimationClip::ParseUnfinished(const std::string& jsonText, const std::string& file,
+                                                              std::string& error) {
     json j = json::parse(jsonText, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         error = file + ": not a JSON object";
@@ -438,6 +446,185 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(const std::string& jsonText,
         error = r.error;
         return nullptr;
     }
+    return clip;
+}
+
+namespace {
+
+template <int N>
+void writeKeys(BinaryWriter& w, const KeyTrack<N>& t) {
+    w.Array(t.times);
+    w.Array(t.values);
+    w.Array(t.inTangents);
+    w.Array(t.outTangents);
+}
+
+template <int N>
+bool readKeys(BinaryReader& r, KeyTrack<N>& t, std::string& why) {
+    r.Array(t.times);
+    r.Array(t.values);
+    r.Array(t.inTangents);
+    r.Array(t.outTangents);
+    if (!r.ok()) return false;
+    const size_t n = t.times.size(), values = n * N;
+    if (t.values.size() != values || (t.inTangents.size() != values && !t.inTangents.empty()) ||
+        t.outTangents.size() != t.inTangents.size()) {
+        why = std::to_string(n) + " keys with " + std::to_string(t.values.size()) + " values and " +
+              std::to_string(t.inTangents.size()) + "/" + std::to_string(t.outTangents.size()) + " tangents";
+        return false;
+    }
+    for (size_t k = 0; k < n; ++k)
+        if (!std::isfinite(t.times[k]) || (k > 0 && !(t.times[k] > t.times[k - 1]))) {
+            why = "times must be finite and increase (key " + std::to_string(k) + ")";
+            return false;
+        }
+    for (const auto* list : {&t.values, &t.inTangents, &t.outTangents})
+        for (float v : *list)
+            if (!std::isfinite(v)) {
+                why = "a value or tangent is not finite";
+                return false;
+            }
+    return true;
+}
+
+enum class ArgTag : uint8_t { None = 0, Int = 1, Float = 2, String = 3, Bool = 4 };
+
+}  // namespace
+
+std::string AnimationClip::WriteBinary() const {
+    BinaryWriter w;
+    w.Raw(kBinaryMagic.data(), kBinaryMagic.size());
+    w.U32(kBinaryVersion);
+    w.U32(0);
+    size_t sizeAt = w.bytes.size();
+    w.U64(0);
+    w.Str(name);
+    w.F32(length);
+    w.U32(static_cast<uint32_t>(wrapMode));
+    w.Str(rootMotionPath);
+    w.U32(static_cast<uint32_t>(tracks.size()));
+    for (const BoneTrack& t : tracks) {
+        w.Str(t.path);
+        writeKeys(w, t.position);
+        writeKeys(w, t.rotation);
+        writeKeys(w, t.scale);
+    }
+    w.U32(static_cast<uint32_t>(curves.size()));
+    for (const PropertyCurve& c : curves) {
+        w.Str(c.path);
+        w.Str(c.component);
+        w.Str(c.field);
+        w.Array(c.curve.keys);
+    }
+    w.U32(static_cast<uint32_t>(events.size()));
+    for (const AnimationEvent& e : events) {
+        w.F32(e.time);
+        w.Str(e.functionName);
+        if (const int* i = std::get_if<int>(&e.argument)) w.U8(static_cast<uint8_t>(ArgTag::Int)), w.I32(*i);
+        else if (const float* f = std::get_if<float>(&e.argument)) w.U8(static_cast<uint8_t>(ArgTag::Float)), w.F32(*f);
+        else if (const std::string* s = std::get_if<std::string>(&e.argument)) w.U8(static_cast<uint8_t>(ArgTag::String)), w.Str(*s);
+        else if (const bool* b = std::get_if<bool>(&e.argument)) w.U8(static_cast<uint8_t>(ArgTag::Bool)), w.U8(*b ? 1 : 0);
+        else w.U8(static_cast<uint8_t>(ArgTag::None));
+    }
+    w.PatchU64(sizeAt, static_cast<uint64_t>(w.bytes.size() - sizeAt - 8));
+    return std::move(w.bytes);
+}
+
+std::string AnimationClip::JsonToBinary(const std::string& jsonText, const std::string& file, std::string& error) {
+    auto clip = ParseUnfinished(jsonText, file, error);
+    return clip ? clip->WriteBinary() : std::string();
+}
+
+std::shared_ptr<AnimationClip> AnimationClip::Load(std::string_view bytes, const std::string& file, std::string& error) {
+    if (IsBinary(bytes)) return ParseBinary(bytes, file, error);
+    return Parse(std::string(bytes), file, error);
+}
+
+std::shared_ptr<AnimationClip> AnimationClip::ParseBinary(std::string_view bytes, const std::string& file,
+                                                          std::string& error) {
+    BinaryReader r(bytes);
+    auto fail = [&](const std::string& where, const std::string& why) -> std::shared_ptr<AnimationClip> {
+        error = file + ": " + where + ": " + why;
+        return nullptr;
+    };
+    char magic[8];
+    r.Raw(magic, sizeof magic);
+    if (!r.ok() || std::string_view(magic, 8) != kBinaryMagic) return fail("header", "not a binary clip (no \"BRAWLCLP\")");
+    uint32_t version = r.U32();
+    r.U32();  // flags, none yet
+    uint64_t size = r.U64();
+    if (!r.ok()) return fail("header", r.failure());
+    if (version != kBinaryVersion)
+        return fail("header", "version " + std::to_string(version) + ", this build reads version " + std::to_string(kBinaryVersion));
+    if (size != r.remaining())
+        return fail("header", "announces " + std::to_string(size) + " bytes, the file holds " + std::to_string(r.remaining()) +
+                                  (size > r.remaining() ? " (truncated)" : " (trailing bytes)"));
+    auto clip = std::make_shared<AnimationClip>();
+    clip->name = r.Str();
+    clip->length = r.F32();
+    uint32_t wrap = r.U32();
+    clip->rootMotionPath = r.Str();
+    if (!r.ok()) return fail("header", r.failure());
+    if (!std::isfinite(clip->length) || !(clip->length > 0.0f)) return fail("length", "expected a positive number of seconds");
+    if (wrap > static_cast<uint32_t>(WrapMode::ClampForever)) return fail("wrapMode", "unknown mode " + std::to_string(wrap));
+    clip->wrapMode = static_cast<WrapMode>(wrap);
+    uint32_t tracks = r.U32();
+    if (!r.Fits(tracks, 4 + 12 * 4)) return fail("tracks", r.failure());
+    clip->tracks.resize(tracks);
+    for (uint32_t i = 0; i < tracks; ++i) {
+        BoneTrack& t = clip->tracks[i];
+        std::string where = "tracks[" + std::to_string(i) + "]", why;
+        t.path = r.Str();
+        if (!readKeys(r, t.position, why)) return fail(where + ".position", r.ok() ? why : r.failure());
+        if (!readKeys(r, t.rotation, why)) return fail(where + ".rotation", r.ok() ? why : r.failure());
+        if (!readKeys(r, t.scale, why)) return fail(where + ".scale", r.ok() ? why : r.failure());
+    }
+    uint32_t curves = r.U32();
+    if (!r.Fits(curves, 16)) return fail("curves", r.failure());
+    clip->curves.resize(curves);
+    for (uint32_t i = 0; i < curves; ++i) {
+        PropertyCurve& c = clip->curves[i];
+        std::string where = "curves[" + std::to_string(i) + "]";
+        c.path = r.Str();
+        c.component = r.Str();
+        c.field = r.Str();
+        r.Array(c.curve.keys);
+        if (!r.ok()) return fail(where, r.failure());
+        if (c.component.empty() || c.field.empty()) return fail(where, "expected a component type and a field name");
+        if (c.curve.keys.empty()) return fail(where + ".keys", "expected at least one key");
+        for (size_t k = 0; k < c.curve.keys.size(); ++k) {
+            const Keyframe& key = c.curve.keys[k];
+            if (!std::isfinite(key.time) || !std::isfinite(key.value) || !std::isfinite(key.inTangent) ||
+                !std::isfinite(key.outTangent))
+                return fail(where + ".keys[" + std::to_string(k) + "]", "not finite");
+            if (k > 0 && !(key.time > c.curve.keys[k - 1].time))
+                return fail(where + ".keys[" + std::to_string(k) + "]", "times must increase");
+        }
+    }
+    uint32_t events = r.U32();
+    if (!r.Fits(events, 9)) return fail("events", r.failure());
+    clip->events.resize(events);
+    for (uint32_t i = 0; i < events; ++i) {
+        AnimationEvent& e = clip->events[i];
+        std::string where = "events[" + std::to_string(i) + "]";
+        e.time = r.F32();
+        e.functionName = r.Str();
+        auto tag = static_cast<ArgTag>(r.U8());
+        switch (tag) {
+            case ArgTag::None: break;
+            case ArgTag::Int: e.argument = static_cast<int>(r.I32()); break;
+            case ArgTag::Float: e.argument = r.F32(); break;
+            case ArgTag::String: e.argument = r.Str(); break;
+            case ArgTag::Bool: e.argument = r.U8() != 0; break;
+            default: return fail(where, "unknown argument kind " + std::to_string(static_cast<int>(tag)));
+        }
+        if (!r.ok()) return fail(where, r.failure());
+        if (!std::isfinite(e.time)) return fail(where + ".time", "expected a finite number");
+        if (e.functionName.empty()) return fail(where + ".function", "expected an operation name");
+        if (const float* f = std::get_if<float>(&e.argument); f && !std::isfinite(*f))
+            return fail(where + ".float", "expected a finite number");
+    }
+    if (r.remaining() != 0) return fail("end", std::to_string(r.remaining()) + " bytes past the last section");
     clip->Finish();
     return clip;
 }

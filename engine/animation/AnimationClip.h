@@ -1,10 +1,13 @@
 #pragma once
 // A keyframed clip: local pose curves per transform path, float curves for reflected fields,
-// events, a length and a wrap mode. Loaded from content JSON (docs/animation-formats.md) or
-// built in code. Immutable once loaded: many Animators share one clip.
+// events, a length and a wrap mode. Loaded from content files (docs/animation-formats.md: JSON as
+// people and tests write it, or the binary form the content build writes) or built in code.
+// Immutable once loaded: many Animators share one clip.
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/animation/AnimationEvent.h"
@@ -55,9 +58,25 @@ public:
     static std::shared_ptr<AnimationClip> Parse(const std::string& jsonText, const std::string& file,
                                                 std::string& error);
 
+    // Binary form: a versioned header ("BRAWLCLP"), then the clip as read from its JSON and before
+    // Finish, so loading it and finishing gives exactly what the JSON gives. A wrong header or
+    // version, a size that does not match, or a section that does not fit is refused, naming
+    // the file; nothing is read past the end.
+    static constexpr std::string_view kBinaryMagic{"BRAWLCLP", 8};
+    static constexpr uint32_t kBinaryVersion = 1;
+    static bool IsBinary(std::string_view bytes) { return bytes.substr(0, kBinaryMagic.size()) == kBinaryMagic; }
+    // Either form, told apart by the first bytes.
+    static std::shared_ptr<AnimationClip> Load(std::string_view bytes, const std::string& file, std::string& error);
+    static std::shared_ptr<AnimationClip> ParseBinary(std::string_view bytes, const std::string& file, std::string& error);
+    // The content build's step: JSON text in, binary bytes out (empty, with the reason, on a bad clip).
+    static std::string JsonToBinary(const std::string& jsonText, const std::string& file, std::string& error);
+
     static constexpr int maxPasses = 64;
 
 private:
+    static std::shared_ptr<AnimationClip> ParseUnfinished(const std::string& jsonText, const std::string& file,
+                                                          std::string& error);
+    std::string WriteBinary() const;
     void RootPoseAt(float t, Vector3& p, float& yaw) const;
     int rootTrack_ = -1;
 };

@@ -1,6 +1,10 @@
 #include "engine/render/MeshFormat.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
+#include <type_traits>
+
+#include "engine/core/BinaryStream.h"
 
 namespace engine {
 namespace {
@@ -37,7 +41,60 @@ bool floats(const json& doc, const char* key, size_t stride, std::vector<float>&
     return true;
 }
 
+bool indexLists(const json& list, const std::string& where, std::vector<std::vector<uint32_t>>& out, std::string& error) {
+    if (!list.is_array() || list.empty()) {
+        error = where + " must be a non-empty array of index arrays";
+        return false;
+    }
+    for (size_t s = 0; s < list.size(); ++s) {
+        const json& l = list[s];
+        std::string at = where + "[" + std::to_string(s) + "]";
+        if (!l.is_array()) {
+            error = at + " must be an array of indices";
+            return false;
+        }
+        std::vector<uint32_t> tris;
+        tris.reserve(l.size());
+        for (const json& i : l) {
+            if (!i.is_number_unsigned()) {
+                error = at + " holds " + i.dump() + ", not an index";
+                return false;
+            }
+            uint64_t v = i.get<uint64_t>();
+            if (v > 0xFFFFFFFFull) {
+                error = at + " index too large";
+                return false;
+            }
+            tris.push_back(static_cast<uint32_t>(v));
+        }
+        out.push_back(std::move(tris));
+    }
+    return true;
+}
+
+template <class T>
+bool allFinite(const std::vector<T>& v) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(float) == 0);
+    for (const T& e : v) {
+        float f[sizeof(T) / sizeof(float)];
+        std::memcpy(f, &e, sizeof(T));
+        for (float x : f)
+            if (!std::isfinite(x)) return false;
+    }
+    return true;
+}
+
+// The raw streams are written as they lie in memory; these are the layouts the files promise.
+static_assert(sizeof(Vector3) == 12 && sizeof(Vector2) == 8 && sizeof(Color) == 16 && sizeof(Matrix4x4) == 64);
+static_assert(sizeof(BoneWeight) == 24 && std::is_trivially_copyable_v<BoneWeight>);
+
 }  // namespace
+
+std::shared_ptr<Mesh> MeshFormat::Load(std::string_view bytes, std::string& error, bool* indexOrderOptimised) {
+    if (IsBinary(bytes)) return ParseBinary(bytes, error, indexOrderOptimised);
+    if (indexOrderOptimised) *indexOrderOptimised = false;
+    return Parse(std::string(bytes), error);
+}
 
 std::shared_ptr<Mesh> MeshFormat::Parse(const std::string& text, std::string& error) {
     json doc = json::parse(text, nullptr, false);
@@ -66,31 +123,39 @@ std::shared_ptr<Mesh> MeshFormat::Parse(const std::string& text, std::string& er
     for (size_t i = 0; i < f.size(); i += 4) mesh->colors.push_back({f[i], f[i + 1], f[i + 2], f[i + 3]});
 
     auto subs = doc.find("submeshes");
-    if (subs == doc.end() || !subs->is_array() || subs->empty()) {
+    if (subs == doc.end()) {
         error = "key 'submeshes' must be a non-empty array of index arrays";
         return nullptr;
     }
-    for (size_t s = 0; s < subs->size(); ++s) {
-        const json& list = (*subs)[s];
-        if (!list.is_array()) {
-            error = "submeshes[" + std::to_string(s) + "] must be an array of indices";
+    if (!indexLists(*subs, "submeshes", mesh->submeshes, error)) return nullptr;
+    if (auto lods = doc.find("lods"); lods != doc.end()) {
+        if (!lods->is_array()) {
+            error = "key 'lods' must be an array of levels";
             return nullptr;
         }
-        std::vector<uint32_t> tris;
-        tris.reserve(list.size());
-        for (const json& i : list) {
-            if (!i.is_number_unsigned()) {
-                error = "submeshes[" + std::to_string(s) + "] holds " + i.dump() + ", not an index";
+        for (size_t l = 0; l < lods->size(); ++l) {
+            const json& level = (*lods)[l];
+            std::string at = "lods[" + std::to_string(l) + "]";
+            MeshLod lod;
+            if (!level.is_object() || !level.contains("distance") || !level["distance"].is_number()) {
+                error = at + " must be an object with 'distance' (m) and 'submeshes'";
                 return nullptr;
             }
-            uint64_t v = i.get<uint64_t>();
-            if (v > 0xFFFFFFFFull) {
-                error = "submeshes[" + std::to_string(s) + "] index too large";
+            lod.distance = level["distance"].get<float>();
+            if (auto c = level.find("castShadows"); c != level.end()) {
+                if (!c->is_boolean()) {
+                    error = at + ".castShadows must be true or false";
+                    return nullptr;
+                }
+                lod.castShadows = c->get<bool>();
+            }
+            auto ls = level.find("submeshes");
+            if (ls == level.end() || !indexLists(*ls, at + ".submeshes", lod.submeshes, error)) {
+                if (error.empty()) error = at + ".submeshes must be a non-empty array of index arrays";
                 return nullptr;
             }
-            tris.push_back(static_cast<uint32_t>(v));
+            mesh->lods.push_back(std::move(lod));
         }
-        mesh->submeshes.push_back(std::move(tris));
     }
 
     std::vector<float> idx, w;
@@ -165,6 +230,12 @@ std::string MeshFormat::Write(const Mesh& mesh) {
     if (!mesh.uv.empty()) doc["uvs"] = uv;
     if (!mesh.colors.empty()) doc["colors"] = c;
     doc["submeshes"] = mesh.submeshes;
+    if (!mesh.lods.empty()) {
+        json lods = json::array();
+        for (const MeshLod& l : mesh.lods)
+            lods.push_back({{"distance", l.distance}, {"castShadows", l.castShadows}, {"submeshes", l.submeshes}});
+        doc["lods"] = lods;
+    }
     if (!mesh.boneWeights.empty()) {
         json bi = json::array(), bw = json::array();
         for (const auto& w : mesh.boneWeights)
@@ -183,6 +254,120 @@ std::string MeshFormat::Write(const Mesh& mesh) {
     Vector3 mn = mesh.bounds().min(), mx = mesh.bounds().max();
     doc["bounds"] = {mn.x, mn.y, mn.z, mx.x, mx.y, mx.z};
     return doc.dump();
+}
+
+std::string MeshFormat::WriteBinary(const Mesh& mesh, bool indexOrderOptimised) {
+    BinaryWriter w;
+    w.Raw(kBinaryMagic.data(), kBinaryMagic.size());
+    w.U32(kBinaryVersion);
+    w.U32(indexOrderOptimised ? 1u : 0u);
+    size_t sizeAt = w.bytes.size();
+    w.U64(0);
+    w.Str(mesh.name);
+    Vector3 mn = mesh.bounds().min(), mx = mesh.bounds().max();
+    for (float f : {mn.x, mn.y, mn.z, mx.x, mx.y, mx.z}) w.F32(f);
+    w.Array(mesh.vertices);
+    w.Array(mesh.normals);
+    w.Array(mesh.uv);
+    w.Array(mesh.colors);
+    w.Array(mesh.boneWeights);
+    w.Array(mesh.bindposes);
+    w.U32(static_cast<uint32_t>(mesh.submeshes.size()));
+    for (const auto& s : mesh.submeshes) w.Array(s);
+    w.U32(static_cast<uint32_t>(mesh.lods.size()));
+    for (const MeshLod& l : mesh.lods) {
+        w.F32(l.distance);
+        w.U8(l.castShadows ? 1 : 0);
+        for (const auto& s : l.submeshes) w.Array(s);
+    }
+    w.PatchU64(sizeAt, static_cast<uint64_t>(w.bytes.size() - sizeAt - 8));
+    return std::move(w.bytes);
+}
+
+std::shared_ptr<Mesh> MeshFormat::ParseBinary(std::string_view bytes, std::string& error, bool* indexOrderOptimised) {
+    BinaryReader r(bytes);
+    char magic[8];
+    r.Raw(magic, sizeof magic);
+    if (!r.ok() || std::string_view(magic, 8) != kBinaryMagic) {
+        error = "not a binary brawler-mesh (no \"BRAWLMSH\" header)";
+        return nullptr;
+    }
+    uint32_t version = r.U32();
+    uint32_t flags = r.U32();
+    uint64_t size = r.U64();
+    if (!r.ok()) {
+        error = "binary header " + r.failure();
+        return nullptr;
+    }
+    if (version != kBinaryVersion) {
+        error = "binary version " + std::to_string(version) + ", this build reads version " + std::to_string(kBinaryVersion);
+        return nullptr;
+    }
+    if (size != r.remaining()) {
+        error = "binary header announces " + std::to_string(size) + " bytes, the file holds " + std::to_string(r.remaining()) +
+                (size > r.remaining() ? " (truncated)" : " (trailing bytes)");
+        return nullptr;
+    }
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = r.Str();
+    float b[6];
+    for (float& f : b) f = r.F32();
+    r.Array(mesh->vertices);
+    r.Array(mesh->normals);
+    r.Array(mesh->uv);
+    r.Array(mesh->colors);
+    r.Array(mesh->boneWeights);
+    r.Array(mesh->bindposes);
+    uint32_t subs = r.U32();
+    if (r.Fits(subs, 4)) {
+        mesh->submeshes.resize(subs);
+        for (auto& s : mesh->submeshes) r.Array(s);
+    }
+    uint32_t lods = r.U32();
+    if (r.Fits(lods, 5)) {
+        mesh->lods.resize(lods);
+        for (MeshLod& l : mesh->lods) {
+            l.distance = r.F32();
+            l.castShadows = r.U8() != 0;
+            if (!r.Fits(subs, 4)) break;
+            l.submeshes.resize(subs);
+            for (auto& s : l.submeshes) r.Array(s);
+        }
+    }
+    if (!r.ok()) {
+        error = r.failure();
+        return nullptr;
+    }
+    if (r.remaining() != 0) {
+        error = std::to_string(r.remaining()) + " bytes past the last section";
+        return nullptr;
+    }
+    if (mesh->submeshes.empty()) {
+        error = "no submeshes";
+        return nullptr;
+    }
+    for (float f : b)
+        if (!std::isfinite(f)) {
+            error = "bounds are not finite";
+            return nullptr;
+        }
+    if (!allFinite(mesh->vertices) || !allFinite(mesh->normals) || !allFinite(mesh->uv) || !allFinite(mesh->colors) ||
+        !allFinite(mesh->bindposes)) {
+        error = "a vertex stream or bind pose holds a number that is not finite";
+        return nullptr;
+    }
+    for (const BoneWeight& bw : mesh->boneWeights)
+        for (float x : bw.weight)
+            if (!std::isfinite(x)) {
+                error = "a bone weight is not finite";
+                return nullptr;
+            }
+    if (!mesh->Validate(error)) return nullptr;
+    Bounds bb;
+    bb.SetMinMax({b[0], b[1], b[2]}, {b[3], b[4], b[5]});
+    mesh->SetBounds(bb);
+    if (indexOrderOptimised) *indexOrderOptimised = (flags & 1u) != 0;
+    return mesh;
 }
 
 }  // namespace engine

@@ -49,16 +49,18 @@ std::shared_ptr<Mesh> loadMesh(const std::string& path, std::string& error) {
         else error = "no built-in mesh '" + n + "' (cube, plane, quad, sphere)";
         return m;
     }
-    auto text = Content::ReadText(path, &error);
-    if (!text) return nullptr;
+    auto bytes = Content::ReadText(path, &error);
+    if (!bytes) return nullptr;
     std::string why;
-    auto mesh = MeshFormat::Parse(*text, why);
+    bool optimised = false;
+    auto mesh = MeshFormat::Load(*bytes, why, &optimised);
     if (!mesh) {
         error = "mesh '" + path + "': " + why;
         return nullptr;
     }
     if (mesh->name.empty()) mesh->name = path;
-    mesh->OptimizeIndexOrder();
+    // Built content was ordered once by the content build; hand-written files are ordered here.
+    if (!optimised) mesh->OptimizeIndexOrder();
     return mesh;
 }
 

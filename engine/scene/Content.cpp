@@ -53,14 +53,30 @@ std::optional<std::string> Content::Resolve(std::string_view contentPath, std::s
 }
 
 std::optional<std::string> Content::ReadFile(const std::string& filePath, std::string* error) {
-    std::ifstream in(filePath, std::ios::binary);
+    std::ifstream in(filePath, std::ios::binary | std::ios::ate);
     if (!in) {
         if (error) *error = "cannot open '" + filePath + "'";
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    // One sized read: content files run to megabytes and are read whole.
+    std::streamoff size = in.tellg();
+    std::string bytes;
+    if (size > 0) {
+        bytes.resize(static_cast<size_t>(size));
+        in.seekg(0);
+        if (!in.read(bytes.data(), size)) {
+            if (error) *error = "cannot read '" + filePath + "'";
+            return std::nullopt;
+        }
+    } else if (size < 0) {
+        // Not seekable (a pipe or a special file): read it as a stream.
+        in.clear();
+        in.seekg(0);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    return bytes;
 }
 
 std::optional<std::string> Content::ReadText(std::string_view contentPath, std::string* error) {

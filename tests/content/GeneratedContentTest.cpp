@@ -15,6 +15,7 @@
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshFormat.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Content.h"
@@ -100,6 +101,32 @@ TEST(GeneratedCharacters, EveryPrefabLoadsWithASoundSkinnedBody) {
         }
     }
     EXPECT_GE(prefabs, 11);
+}
+
+TEST(GeneratedCharacters, BodiesAndClipsAreBuiltBinaryWithLevelsOfDetail) {
+    std::vector<std::string> meshes = WithSuffix("characters/", ".mesh.json");
+    ASSERT_FALSE(meshes.empty());
+    for (const std::string& path : meshes) {
+        auto bytes = Content::ReadText(path);
+        ASSERT_TRUE(bytes) << path;
+        EXPECT_TRUE(MeshFormat::IsBinary(*bytes)) << path;
+        std::string error;
+        auto mesh = Assets::Load<Mesh>(path, error);
+        ASSERT_TRUE(mesh) << path << ": " << error;
+        // A near level that keeps under half the triangles and still casts, a far one that does not.
+        ASSERT_EQ(mesh->lods.size(), 2u) << path;
+        EXPECT_LT(mesh->triangleCount(1, 0), mesh->triangleCount() / 2) << path;
+        EXPECT_LT(mesh->triangleCount(2, 0), mesh->triangleCount(1, 0) / 2) << path;
+        EXPECT_TRUE(mesh->lods[0].castShadows) << path;
+        EXPECT_FALSE(mesh->lods[1].castShadows) << path;
+    }
+    std::vector<std::string> clips = WithSuffix("anim/", ".json", true, ".controller.");
+    ASSERT_FALSE(clips.empty());
+    for (const std::string& path : clips) {
+        auto bytes = Content::ReadText(path);
+        ASSERT_TRUE(bytes) << path;
+        EXPECT_TRUE(AnimationClip::IsBinary(*bytes)) << path;
+    }
 }
 
 TEST(GeneratedCharacters, HeightsMatchTheirRoles) {

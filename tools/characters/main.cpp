@@ -11,6 +11,7 @@
 #include "tools/characters/ClipLibrary.h"
 #include "tools/characters/HumanoidBody.h"
 #include "tools/characters/PlayerController.h"
+#include "tools/common/BuiltContent.h"
 #include "tools/meshkit/ContentWriter.h"
 #include "tools/meshkit/MeshSimplifier.h"
 #include "tools/meshkit/SkinBinder.h"
@@ -133,7 +134,11 @@ int main(int argc, char** argv) {
             meshkit::SkinBinder binder;
             binder.falloff = 0.035f * rig.H() / 1.8f;
             binder.Bind(rig.skeleton, tm);
-            w.WriteMesh(mesh, ch.style.name, tm, &rig.skeleton);
+            // Crowds fill the street: past a dozen metres (scaled by body height) a character needs
+            // far fewer triangles, and past thirty its shadow is a smudge nobody misses.
+            const float reach = rig.H() / 1.8f;
+            std::vector<engine::MeshLodSpec> lods = {{12.0f * reach, 0.4f, true}, {30.0f * reach, 0.15f, false}};
+            w.WriteMesh(mesh, ch.style.name, tm, &rig.skeleton, lods);
             totalTriangles += tm.triangleCount();
             std::printf("%s: %zu triangles, %zu vertices\n", ch.style.name.c_str(), tm.triangleCount(), tm.vertexCount());
         }
@@ -157,7 +162,12 @@ int main(int argc, char** argv) {
         for (const auto& clip : clips) {
             // Gait cycles are short and their planted feet must hold: they get denser keys.
             float rate = clip.loop && clip.rootMotion ? 60.0f : 30.0f;
-            w.WriteText(lib.ContentPath(clip), lib.ToJson(clip, rate).dump() + "\n");
+            std::string why, built = tools::BuiltContent::Clip(lib.ToJson(clip, rate).dump(), lib.ContentPath(clip), why);
+            if (built.empty()) {
+                std::fprintf(stderr, "gen_characters: %s\n", why.c_str());
+                return 1;
+            }
+            w.WriteText(lib.ContentPath(clip), built);
             states.emplace_back(clip.name, lib.ContentPath(clip));
             // The model viewer shows each loop on its own: a one-state machine per looping clip.
             if (clip.loop)

@@ -18,6 +18,7 @@
 #include "tools/citymesh/CityMaterials.h"
 #include "tools/citymesh/CityProps.h"
 #include "tools/citymesh/CityTextures.h"
+#include "tools/common/BuiltContent.h"
 #include "tools/common/JsonNumbers.h"
 
 namespace tools {
@@ -184,6 +185,15 @@ Color CarColour(engine::RandomStream& rng) {
 
 void CityLevel::Output::Add(const std::string& path, const std::string& text) { files.emplace_back(path, std::vector<uint8_t>(text.begin(), text.end())); }
 void CityLevel::Output::Add(const std::string& path, std::vector<uint8_t> bytes) { files.emplace_back(path, std::move(bytes)); }
+void CityLevel::Output::AddMesh(const std::string& path, const std::string& json) {
+    std::string error;
+    std::string built = BuiltContent::Mesh(json, path, {}, error);
+    if (built.empty()) {
+        problems.push_back(error);
+        return;
+    }
+    Add(path, std::vector<uint8_t>(built.begin(), built.end()));
+}
 
 CityLevel::Output CityLevel::Build(const CityLayout& city, const std::string& fractureRoot) {
     Output out;
@@ -196,7 +206,7 @@ CityLevel::Output CityLevel::Build(const CityLayout& city, const std::string& fr
     for (const std::string& name : CityProps::Names()) {
         CityProps::Prop p = CityProps::Make(name);
         std::string meshPath = "city/props/" + name + ".mesh.json";
-        out.Add(meshPath, p.mesh.ToJson(name));
+        out.AddMesh(meshPath, p.mesh.ToJson(name));
         Json root = Object(name);
         if (p.tag != "Untagged") root["tag"] = p.tag;
         AddComponent(root, "MeshRenderer", Renderer(meshPath, {M::Props}));
@@ -218,7 +228,7 @@ CityLevel::Output CityLevel::Build(const CityLayout& city, const std::string& fr
         std::vector<int> slots = mesh.CompactSubmeshes();
         if (slots.empty()) continue;
         std::string path = "city/meshes/" + name + ".mesh.json";  // chunk names never clash with layout names
-        out.Add(path, mesh.ToJson(name));
+        out.AddMesh(path, mesh.ToJson(name));
         out.staticTriangles += mesh.TriangleCount();
         out.drawSlots += static_cast<int>(slots.size());
         ++out.chunks;
@@ -276,7 +286,7 @@ CityLevel::Output CityLevel::Build(const CityLayout& city, const std::string& fr
             std::string meshPath = std::string("city/meshes/") + leafName + ".mesh.json";
             GeoMesh lm = CityGeometry::DoorLeaf(leaf->size, leaf->colour);
             std::vector<int> slots = lm.CompactSubmeshes();
-            out.Add(meshPath, lm.ToJson(leafName));
+            out.AddMesh(meshPath, lm.ToJson(leafName));
             Json o = Object(leafName, leaf->position - door->position, leaf->rotation);
             o["tag"] = leaf->tag;
             o["layer"] = leaf->layer;

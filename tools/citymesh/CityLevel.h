@@ -34,6 +34,8 @@ public:
         int colliders = 0;
         void Add(const std::string& path, const std::string& text);
         void Add(const std::string& path, std::vector<uint8_t> bytes);
+        // A "brawler-mesh" JSON text, stored in its built (binary) form.
+        void AddMesh(const std::string& path, const std::string& json);
     };
 
     // fractureRoot: the folder holding fracture/<prop>.json (the content build folder).

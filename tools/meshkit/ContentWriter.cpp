@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tools/common/BuiltContent.h"
+
 namespace meshkit {
 
 using nlohmann::json;
@@ -43,7 +45,18 @@ bool ContentWriter::WriteJson(const std::string& contentPath, const json& doc) {
 }
 
 bool ContentWriter::WriteMesh(const std::string& contentPath, const std::string& name, const TriMesh& mesh,
-                              const Skeleton* skeleton) {
+                              const Skeleton* skeleton, const std::vector<engine::MeshLodSpec>& lods) {
+    std::string error;
+    std::string bytes = tools::BuiltContent::Mesh(MeshJson(name, mesh, skeleton), contentPath, lods, error);
+    if (bytes.empty()) {
+        std::fprintf(stderr, "cannot build %s: %s\n", contentPath.c_str(), error.c_str());
+        ok_ = false;
+        return false;
+    }
+    return WriteText(contentPath, bytes);
+}
+
+std::string ContentWriter::MeshJson(const std::string& name, const TriMesh& mesh, const Skeleton* skeleton) {
     json doc;
     doc["format"] = "brawler-mesh";
     doc["version"] = 1;
@@ -89,7 +102,7 @@ bool ContentWriter::WriteMesh(const std::string& contentPath, const std::string&
     if (mesh.positions.empty()) mn = mx = engine::Vector3::zero();
     doc["bounds"] = json::array({Round(mn.x, 1e-4), Round(mn.y, 1e-4), Round(mn.z, 1e-4), Round(mx.x, 1e-4),
                                  Round(mx.y, 1e-4), Round(mx.z, 1e-4)});
-    return WriteText(contentPath, doc.dump() + "\n");
+    return doc.dump() + "\n";
 }
 
 bool ContentWriter::WriteMaterial(const std::string& contentPath, const engine::Color& color, bool lit,

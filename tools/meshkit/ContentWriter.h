@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/render/Mesh.h"
 #include "tools/meshkit/Skeleton.h"
 #include "tools/meshkit/TriMesh.h"
 
@@ -20,9 +21,12 @@ public:
     // when the file cannot be written.
     bool WriteText(const std::string& contentPath, const std::string& text);
     bool WriteJson(const std::string& contentPath, const nlohmann::json& doc);
-    // A "brawler-mesh" file; with a skeleton the mesh carries its skin and bind poses.
+    // A "brawler-mesh" file in its built (binary) form; with a skeleton the mesh carries its skin
+    // and bind poses, with lods its coarser levels of detail.
     bool WriteMesh(const std::string& contentPath, const std::string& name, const TriMesh& mesh,
-                   const Skeleton* skeleton = nullptr);
+                   const Skeleton* skeleton = nullptr, const std::vector<engine::MeshLodSpec>& lods = {});
+    // The same mesh as the JSON text it is built from (the authoring and test form).
+    static std::string MeshJson(const std::string& name, const TriMesh& mesh, const Skeleton* skeleton = nullptr);
     // A "brawler-material" file.
     bool WriteMaterial(const std::string& contentPath, const engine::Color& color, bool lit = true,
                        bool transparent = false, bool additive = false, bool doubleSided = false);
