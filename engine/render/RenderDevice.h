@@ -19,6 +19,9 @@ public:
     // Draws what the queue holds plus the camera's sky, particles; adds its draw calls to stats.
     virtual void DrawCamera(const Camera& camera, const RenderQueue& queue, RenderStats& stats) = 0;
     virtual void EndFrame() = 0;
+    // Binds the scene image (with the depth of the camera drawn last) for more drawing; its size
+    // in px. Between DrawCamera calls only.
+    virtual void BindSceneTarget(int& width, int& height) = 0;
     // The output image, RGBA8, top row first.
     virtual bool ReadOutput(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
     // Shows the output image in the current window's framebuffer of the given size (px).

@@ -55,10 +55,23 @@ void Renderer::RenderFrame() {
         queue.Build(*cam, MeshRenderer::all(), QualitySettings::current(), Light::main(), Decal::all());
         RenderStats s = queue.stats;
         device_->DrawCamera(*cam, queue, s);
+        if (!hooks_.empty()) {
+            int w = 0, h = 0;
+            device_->BindSceneTarget(w, h);
+            // A hook may add or remove hooks (the interface attaching its backend): walk a copy.
+            const std::vector<CameraPassHook*> hooks = hooks_;
+            for (CameraPassHook* hook : hooks) hook->DrawInCamera(*cam, w, h);
+        }
         stats_.Add(s);
     }
     device_->EndFrame();
 }
+
+void Renderer::AddCameraPassHook(CameraPassHook* hook) {
+    if (hook && std::find(hooks_.begin(), hooks_.end(), hook) == hooks_.end()) hooks_.push_back(hook);
+}
+
+void Renderer::RemoveCameraPassHook(CameraPassHook* hook) { std::erase(hooks_, hook); }
 
 void Renderer::PresentToWindow(int width, int height) {
     if (device_) device_->PresentToWindow(width, height);

@@ -4,7 +4,9 @@
 // still keep their state and cameras still compute; nothing is drawn.
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/render/CameraPassHook.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderStats.h"
 
@@ -29,8 +31,12 @@ public:
     static void RenderFrame();
     static void PresentToWindow(int width, int height);
     static const RenderStats& lastStats() { return stats_; }
+    // Drawn in every camera's pass after the scene (see CameraPassHook.h). Adding twice adds once.
+    static void AddCameraPassHook(CameraPassHook* hook);
+    static void RemoveCameraPassHook(CameraPassHook* hook);
 
 private:
+    static inline std::vector<CameraPassHook*> hooks_{};
     static inline std::unique_ptr<RenderDevice> device_{};
     static inline bool offscreen_ = false;
     static inline RenderStats stats_{};

@@ -96,7 +96,7 @@ bool Canvas::isRootCanvas() const {
     return true;
 }
 
-Matrix4x4 Canvas::CanvasToSurfaceMatrix() const {
+Matrix4x4 Canvas::CanvasToSurfaceMatrix(const Camera* facing) const {
     const RectTransform* rt = gameObject()->GetComponent<RectTransform>();
     const Vector2 pivot = rt ? rt->pivot : Vector2(0.5f, 0.5f);
     if (isScreenSpace()) {
@@ -107,7 +107,7 @@ Matrix4x4 Canvas::CanvasToSurfaceMatrix() const {
     }
     const Transform* t = transform();
     if (faceCamera)
-        if (const Camera* cam = eventCamera())
+        if (const Camera* cam = facing ? facing : eventCamera())
             return Matrix4x4::TRS(t->position(), cam->transform()->rotation(), t->lossyScale());
     return t->localToWorldMatrix();
 }

@@ -17,9 +17,10 @@ namespace engine {
 class UITraversal {
 public:
     // visit(const UIElement&) for the canvas object and every active element below it that
-    // has a RectTransform (a child without one ends its branch).
+    // has a RectTransform (a child without one ends its branch). A world canvas that faces its
+    // camera faces `facing` (the camera drawing it) when given.
     template <class F>
-    static void Walk(const Canvas& canvas, F&& visit) {
+    static void Walk(const Canvas& canvas, F&& visit, const Camera* facing = nullptr) {
         GameObject* root = canvas.gameObject();
         const RectTransform* rt = root->GetComponent<RectTransform>();
         if (!rt) return;
@@ -27,7 +28,7 @@ public:
         e.gameObject = root;
         e.rectTransform = rt;
         e.rect = rt->rect();
-        e.toSurface = canvas.CanvasToSurfaceMatrix();
+        e.toSurface = canvas.CanvasToSurfaceMatrix(facing);
         e.group = CanvasGroup::Resolve(root);
         int depth = 0;
         e.depth = depth++;

@@ -87,6 +87,7 @@ public:
     void BeginFrame() override;
     void DrawCamera(const Camera& camera, const RenderQueue& queue, RenderStats& stats) override;
     void EndFrame() override;
+    void BindSceneTarget(int& width, int& height) override;
     bool ReadOutput(std::vector<uint8_t>& rgba, int& width, int& height) override;
     void PresentToWindow(int width, int height) override;
 
@@ -774,6 +775,13 @@ void GLDevice::DrawCamera(const Camera& camera, const RenderQueue& queue, Render
 
     DrawParticles(camera, queue, stats);
     rendered_ = true;
+}
+
+void GLDevice::BindSceneTarget(int& width, int& height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glViewport(0, 0, sceneW_, sceneH_);
+    width = sceneW_;
+    height = sceneH_;
 }
 
 void GLDevice::EndFrame() {

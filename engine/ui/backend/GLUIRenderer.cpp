@@ -162,13 +162,34 @@ unsigned GLUIRenderer::textureFor(const Texture& t) {
 
 void GLUIRenderer::Draw(const UIDrawList& list, int outputWidth, int outputHeight) {
     ++frame_;
+    DrawBatches(list, outputWidth, outputHeight, false);
+    // Textures nobody drew for ten seconds go.
+    for (auto it = textures_.begin(); it != textures_.end();)
+        if (frame_ - it->second.lastFrame > 600) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+}
+
+void GLUIRenderer::DrawInScene(const UIDrawList& list, int width, int height) { DrawBatches(list, width, height, true); }
+
+void GLUIRenderer::DrawBatches(const UIDrawList& list, int width, int height, bool depthTested) {
     if (!program_ || list.indices.empty()) return;
     SavedState saved;
-    glViewport(0, 0, outputWidth, outputHeight);
+    glViewport(0, 0, width, height);
     glEnable(GL_BLEND);
     // Straight alpha in, and the destination's alpha kept meaningful for screenshots.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_DEPTH_TEST);
+    // World canvases hide behind what is nearer; they do not write depth, so later canvases and
+    // overlapping bars blend in drawing order as on a screen canvas.
+    if (depthTested) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_FALSE);
@@ -188,14 +209,6 @@ void GLUIRenderer::Draw(const UIDrawList& list, int outputWidth, int outputHeigh
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint32_t)));
     }
-    // Textures nobody drew for ten seconds go.
-    for (auto it = textures_.begin(); it != textures_.end();)
-        if (frame_ - it->second.lastFrame > 600) {
-            glDeleteTextures(1, &it->second.id);
-            it = textures_.erase(it);
-        } else {
-            ++it;
-        }
 }
 
 }  // namespace engine

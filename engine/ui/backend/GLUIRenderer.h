@@ -1,6 +1,7 @@
 #pragma once
 // The user interface's GL batch renderer: one vertex and index upload per frame, one draw per
-// batch, straight alpha blending, textures uploaded on first use and again when edited.
+// batch, straight alpha blending, textures uploaded on first use and again when edited. Screen
+// canvases draw over everything; world canvases draw in each camera's pass against its depth.
 #include <cstdint>
 #include <unordered_map>
 
@@ -16,8 +17,10 @@ public:
     ~GLUIRenderer() override;
     bool ok() const { return program_ != 0; }
     void Draw(const UIDrawList& list, int outputWidth, int outputHeight) override;
+    void DrawInScene(const UIDrawList& list, int width, int height) override;
 
 private:
+    void DrawBatches(const UIDrawList& list, int width, int height, bool depthTested);
     unsigned textureFor(const Texture& t);
     struct Cached {
         unsigned id = 0;

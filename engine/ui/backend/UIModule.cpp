@@ -14,12 +14,13 @@
 namespace engine {
 namespace {
 
-// Attaches the GL renderer just before the UI pass once a device exists, and lets go of it
+// Attaches the GL renderer before the cameras draw once a device exists, and lets go of it
 // when the device goes.
 class UIBackendAttach final : public EngineSystem {
 public:
     const char* SystemName() const override { return "ui.backend"; }
-    int Priority() const override { return UIRenderer::Get().Priority() - 1; }
+    // Before the scene renderer (0): world canvases draw inside its camera passes.
+    int Priority() const override { return -1; }
     void Render() override {
         if (Renderer::hasDevice() && !gl_ && !failed_) {
             gl_ = std::make_unique<GLUIRenderer>();
