@@ -194,6 +194,11 @@ int Physics::colliderCount() {
     return w ? w->colliderCount() : 0;
 }
 
+PhysicsStats Physics::stats() {
+    PhysicsWorld* w = PhysicsWorld::Existing();
+    return w ? w->stats() : PhysicsStats{};
+}
+
 bool Physics::debugDrawEnabled() { return g_debugDraw; }
 void Physics::SetDebugDrawEnabled(bool on) { g_debugDraw = on; }
 

@@ -17,6 +17,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsEnums.h"
 #include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsStats.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -78,6 +79,8 @@ public:
     // Bodies, colliders and joints in the world of the active scene.
     static int bodyCount();
     static int colliderCount();
+    // Structural work of the active scene's world so far (zeros when it has none).
+    static PhysicsStats stats();
 
     // The developer overlay's view: collider outlines and contacts of the last step.
     static bool debugDrawEnabled();

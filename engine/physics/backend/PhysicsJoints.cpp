@@ -45,15 +45,15 @@ void PhysicsWorld::BuildJoint(JointProxy& jp) {
     jp.dirty = false;
     Joint& j = *jp.joint;
     if (j.isBroken()) return;
-    const std::string where = "joint on '" + j.transform()->Path() + "'";
+    auto where = [&j] { return "joint on '" + j.transform()->Path() + "'"; };
     Rigidbody* own = j.GetComponent<Rigidbody>();
     if (!own || !own->proxy()) {
-        if (!own) Diag::Error(where + ": needs a rigid body on its object; the joint does nothing");
+        if (!own) Diag::Error(where() + ": needs a rigid body on its object; the joint does nothing");
         return;  // a disabled body: built again when it comes back
     }
     Rigidbody* other = j.connectedBody.get();
     if (other == own) {
-        Diag::Error(where + ": connectedBody is its own body; the joint does nothing");
+        Diag::Error(where() + ": connectedBody is its own body; the joint does nothing");
         return;
     }
     if (other && !other->proxy()) return;
@@ -105,6 +105,7 @@ void PhysicsWorld::BuildJoint(JointProxy& jp) {
     if (std::isfinite(j.breakForce) && j.breakForce > 0)
         c->setBreakingImpulseThreshold(j.breakForce * std::max(1e-4f, Time::fixedDeltaTime()));
     world_->addConstraint(c.get(), !j.enableCollision);
+    ++stats_.jointsBuilt;
     jp.a = a;
     jp.b = b;
     jp.constraint = std::move(c);

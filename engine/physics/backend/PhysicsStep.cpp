@@ -145,20 +145,27 @@ void PhysicsWorld::SyncBeforeStep(float dt) {
         if (!p.shape) continue;
         if (p.IsStatic()) {
             btTransform pose = ShapePoseInWorld(p);
+            // The flag is also left by loading and set-up, which placed the object before its
+            // collider was built there: only a pose that differs from the built one is a move,
+            // and only a real move makes the static a "moving static" Bullet refreshes every step.
+            if (pose == p.object->getWorldTransform()) continue;
             p.object->setWorldTransform(pose);
             p.object->setInterpolationWorldTransform(pose);
             world_->updateSingleAabb(p.object.get());
             if (!p.movingStatic) {
                 p.movingStatic = true;
+                ++stats_.movingStatics;
                 p.object->forceActivationState(ACTIVE_TAG);
             }
         } else if (p.body) {
-            btTransform local = ObjectPose(*p.body->rb->transform()).inverse() * ShapePoseInWorld(p);
-            bool same = local.getOrigin().distance2(p.localToObject.getOrigin()) < 1e-10f &&
-                        std::fabs(local.getRotation().dot(p.localToObject.getRotation())) > 1.f - 1e-7f;
-            if (!same) {
-                if (p.IsSatellite()) p.localToObject = local;
-                else p.body->dirty = true, structureDirty_ = true;
+            btTransform part = PartPoseInBody(p);
+            if (!SamePartPose(part, p.partInBody)) {
+                if (p.IsSatellite()) {
+                    p.localToObject = ObjectPose(*p.body->rb->transform()).inverse() * ShapePoseInWorld(p);
+                    p.partInBody = part;
+                } else {
+                    p.body->dirty = true, structureDirty_ = true;
+                }
             }
         }
     }
@@ -238,6 +245,7 @@ void PhysicsWorld::WriteBack() {
 void PhysicsWorld::Step(float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
     lastStep_ = dt;
+    ++stats_.steps;
     SyncBeforeStep(dt);
     world_->stepSimulation(dt, 0, dt);
     CheckBrokenJoints();

@@ -320,6 +320,27 @@ btTransform PhysicsWorld::ShapePoseInWorld(const ColliderProxy& p) const {
     return ToBt(t.TransformPoint(center), t.rotation());
 }
 
+btTransform PhysicsWorld::PartPoseInBody(const ColliderProxy& p) {
+    // Composed from the local poses, not as the inverse body pose times the world pose: that
+    // carries the rounding of where the body stands (tens of metres out), so an animated body
+    // whose parts do not move on it would look changed on most steps.
+    const Transform* body = p.body->transform;
+    Vector3 pos = p.applied.center;
+    Quaternion rot = Quaternion::identity();
+    const Transform* t = p.transform;
+    for (; t && t != body; t = t->parent()) {
+        pos = t->localRotation() * Vector3::Scale(t->localScale(), pos) + t->localPosition();
+        rot = t->localRotation() * rot;
+    }
+    pos = Vector3::Scale(body->lossyScale(), pos);
+    return ToBt(pos, rot);
+}
+
+bool PhysicsWorld::SamePartPose(const btTransform& x, const btTransform& y) {
+    return x.getOrigin().distance2(y.getOrigin()) < 1e-10f &&
+           std::fabs(x.getRotation().dot(y.getRotation())) > 1.f - 1e-7f;
+}
+
 btTransform PhysicsWorld::BodyWorldPose(const BodyProxy& b) const {
     btTransform pose = ObjectPose(*b.rb->transform());
     return pose * btTransform(btQuaternion::getIdentity(), b.comLocal);
@@ -327,7 +348,7 @@ btTransform PhysicsWorld::BodyWorldPose(const BodyProxy& b) const {
 
 void PhysicsWorld::BuildColliderShape(ColliderProxy& p) {
     Collider& c = *p.collider;
-    const std::string where = "collider on '" + c.transform()->Path() + "'";
+    auto where = [&c] { return "collider on '" + c.transform()->Path() + "'"; };
     const ColliderSnapshot& s = p.applied;
     p.shape.reset();
     p.meshArray.reset();
@@ -335,7 +356,7 @@ void PhysicsWorld::BuildColliderShape(ColliderProxy& p) {
     p.meshIndices.clear();
     auto positive = [&](float v, const char* field) {
         if (std::isfinite(v) && v > 0) return v;
-        Diag::Error(where + ": " + field + " must be positive; 0.001 used");
+        Diag::Error(where() + ": " + field + " must be positive; 0.001 used");
         return 0.001f;
     };
     switch (c.shapeKind()) {
@@ -356,7 +377,7 @@ void PhysicsWorld::BuildColliderShape(ColliderProxy& p) {
         case ColliderShape::Capsule: {
             int dir = s.direction;
             if (dir < 0 || dir > 2) {
-                Diag::Error(where + ": direction must be 0, 1 or 2; 1 (Y) used");
+                Diag::Error(where() + ": direction must be 0, 1 or 2; 1 (Y) used");
                 dir = 1;
             }
             float axisScale = dir == 0 ? s.scale.x : dir == 1 ? s.scale.y : s.scale.z;
@@ -376,7 +397,7 @@ void PhysicsWorld::BuildColliderShape(ColliderProxy& p) {
             BodyProxy* body = FindBodyFor(&c);
             bool hull = s.convex;
             if (!hull && body && !body->rb->isKinematic) {
-                Diag::Warning(where + ": a non-convex mesh cannot move under the simulation; its convex hull is used");
+                Diag::Warning(where() + ": a non-convex mesh cannot move under the simulation; its convex hull is used");
                 hull = true;
             }
             if (hull) {
@@ -443,6 +464,7 @@ void PhysicsWorld::AddColliderObject(ColliderProxy& p) {
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         flags &= ~btCollisionObject::CF_STATIC_OBJECT;
         p.localToObject = ObjectPose(*p.body->rb->transform()).inverse() * ShapePoseInWorld(p);
+        p.partInBody = PartPoseInBody(p);
         p.body->satellites.push_back(&p);
     }
     p.object->setCollisionFlags(flags);
@@ -456,6 +478,8 @@ void PhysicsWorld::AddColliderObject(ColliderProxy& p) {
 
 void PhysicsWorld::RemoveColliderObject(ColliderProxy& p) {
     if (!p.object) return;
+    if (p.movingStatic) --stats_.movingStatics;
+    p.movingStatic = false;
     world_->removeRigidBody(p.object.get());
     p.object.reset();
 }
@@ -488,7 +512,7 @@ void PhysicsWorld::AddBodyToWorld(BodyProxy& b) {
 
 void PhysicsWorld::RebuildBody(BodyProxy& b) {
     Rigidbody& rb = *b.rb;
-    const std::string where = "rigid body on '" + rb.transform()->Path() + "'";
+    ++stats_.bodiesRebuilt;
     BodySnapshot s = SnapshotOf(rb);
     bool kinematicChanged = s.isKinematic != b.applied.isKinematic;
     RemoveBodyFromWorld(b);
@@ -507,6 +531,7 @@ void PhysicsWorld::RebuildBody(BodyProxy& b) {
     btVector3 centroid(0, 0, 0);
     for (ColliderProxy* p : b.solids) {
         p->localToObject = invObj * ShapePoseInWorld(*p);
+        p->partInBody = PartPoseInBody(*p);
         float v = ShapeVolume(p->shape.get());
         totalVolume += v;
         centroid += p->localToObject.getOrigin() * v;
@@ -516,7 +541,7 @@ void PhysicsWorld::RebuildBody(BodyProxy& b) {
 
     float mass = s.mass;
     if (!std::isfinite(mass) || mass <= 0) {
-        Diag::Error(where + ": mass must be positive; 0.001 kg used");
+        Diag::Error("rigid body on '" + rb.transform()->Path() + "': mass must be positive; 0.001 kg used");
         mass = 0.001f;
     }
 
@@ -631,6 +656,7 @@ void PhysicsWorld::RebuildBody(BodyProxy& b) {
     AddBodyToWorld(b);
     for (ColliderProxy* sat : b.satellites) {
         sat->localToObject = invObj * ShapePoseInWorld(*sat);
+        sat->partInBody = PartPoseInBody(*sat);
         world_->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(sat->object->getBroadphaseHandle(),
                                                                                dispatcher_.get());
     }

@@ -20,6 +20,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/DebugLine.h"
 #include "engine/physics/Joint.h"
+#include "engine/physics/PhysicsStats.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
@@ -72,6 +73,9 @@ struct ColliderProxy {
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
     std::unique_ptr<btRigidBody> object;  // own collision object (static or satellite)
     btTransform localToObject;            // shape pose in the body object's frame (solid parts, satellites)
+    // The same pose from the local poses between collider and body when it was last applied: what
+    // a step compares against to see whether the part really moved on its body.
+    btTransform partInBody;
     bool movingStatic = false;
 
     bool IsSatellite() const { return object && body; }
@@ -166,6 +170,7 @@ public:
     std::vector<DebugLine> DebugLines();
     int bodyCount() const { return static_cast<int>(bodies_.size()); }
     int colliderCount() const { return static_cast<int>(colliders_.size()); }
+    const PhysicsStats& stats() const { return stats_; }
     btDiscreteDynamicsWorld& world() { return *world_; }
     void ApplyGravity();
 
@@ -192,6 +197,9 @@ private:
     ColliderSnapshot SnapshotKeepingScale(const Collider& c, const Vector3& scale) const;
     btTransform ObjectPose(const Transform& t) const;
     btTransform ShapePoseInWorld(const ColliderProxy& p) const;
+    // The shape pose in its body object's frame, composed from the local poses between the two.
+    static btTransform PartPoseInBody(const ColliderProxy& p);
+    static bool SamePartPose(const btTransform& x, const btTransform& y);
     btTransform BodyWorldPose(const BodyProxy& b) const;
 
     // Step parts (PhysicsStep.cpp).
@@ -222,6 +230,7 @@ private:
     float lastStep_ = 0.02f;
 
     std::map<PairKey, PairState> pairs_;
+    PhysicsStats stats_;
 };
 
 }  // namespace engine::physics_detail
