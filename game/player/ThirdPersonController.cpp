@@ -6,6 +6,8 @@
 #include "engine/scene/Reflect.h"
 #include "game/camera/CamPivotController.h"
 #include "game/mission/GameManagerAndUI.h"
+#include "game/player/AdvancedRagdollController.h"
+#include "game/player/VelFootPlacement.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/weapons/Weapon.h"
 #include "game/weapons/WeaponAimRotationCenter.h"
@@ -131,7 +133,8 @@ void ThirdPersonController::Start() {
         if (!spine) spine = anim->GetBoneTransform(HumanBodyBones::Chest);
         HumanoidSpine = spine;
     }
-    // The ragdoll and foot-placement companions are looked up by the files that bring them.
+    advancedRagdollController = GetComponent<AdvancedRagdollController>();
+    FootPlacerIK = GetComponent<VelFootPlacement>();
 
     for (Ref<Weapon>& w : Weapons) {
         if (!w) continue;
@@ -166,10 +169,10 @@ void ThirdPersonController::Update() {
         Rotate();
         FootstepsTimer();
         WeaponControl();
-        // Vehicle control comes here, between weapon control and the pickup.
+        DriveControl();
         PickUpWeapons();
         WeaponIKControl();
-        // Foot placement follows here from its own file.
+        FootPlacementIKController();
     } else {
         SetArmedLayerWeight(0.f);
         WeightIK = 0.f;
@@ -224,7 +227,11 @@ void ThirdPersonController::DeathTrigger() {
     if (Health > 0.f || IsDead) return;
     if (anim) anim->SetTrigger("die");
     if (SlowmotionWhenDie && MyPivotCamera) MyPivotCamera->DoSlowMotion(0.1f, 4.f);
-    // With RagdollWhenDie the ragdoll companion goes limp here once its file joins the class.
+    if (RagdollWhenDie && advancedRagdollController) {
+        // Long enough that a dead body never gets up within a level.
+        advancedRagdollController->State = AdvancedRagdollController::RagdollState::Ragdolled;
+        advancedRagdollController->TimeToGetUp = 900.f;
+    }
     IsDead = true;
 }
 

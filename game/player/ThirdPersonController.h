@@ -7,7 +7,9 @@
 //   ThirdPersonController_Footsteps.cpp   footsteps by ground tag
 //   ThirdPersonController_Events.cpp      operations the clips and scene events call by name
 //   ThirdPersonController_Weapons.cpp     switching, pickup, fire control, hand IK, gun clip events
-// Punches, vehicles, ragdoll and foot placement add their own files.
+//   ThirdPersonController_Vehicles.cpp    entering and driving vehicles, contact zones, the driving
+//                                         IK, the foot-placement switch
+// Punches add their own file.
 #include <string>
 #include <vector>
 
@@ -149,6 +151,17 @@ public:
     int weaponID() const { return WeaponID; }  // -1 = unarmed
     float weightIK() const { return WeightIK; }
 
+    // ---- Vehicles, contact zones and foot placement (ThirdPersonController_Vehicles.cpp) -----
+    void DriveControl();
+    engine::Routine DisableVehicleSounds();
+    void FootPlacementIKController();
+    void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerExit(engine::Collider* other) override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
+    AdvancedRagdollController* ragdoll() const;
+    VelFootPlacement* footPlacement() const;
+    int exitTicks() const { return ticks; }
+
     // Read-only views of the run-time state, for the overlay and tests.
     float velocityMultiplier() const { return VelocityMultiplier; }
     float horizontalX() const { return HorizontalX; }
@@ -207,4 +220,8 @@ private:
     float GroundAngle = 0.f;          // deg between world up and the ground normal
     bool AdjustHeight = false;        // a step lift is in progress
     unsigned weaponWarned_ = 0;       // weapon handling: one diagnostic per kind of bad data
+    // Vehicles: the steps that had to skip for a vehicle missing a seat or a limb target.
+    void DrivingIK();
+    void ContactZone(engine::GameObject* other);
+    bool warnedNoSeat_ = false, warnedNoLimbTarget_ = false;
 };

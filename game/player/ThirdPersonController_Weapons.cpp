@@ -226,7 +226,11 @@ void ThirdPersonController::WeaponIKControl() {
 
 void ThirdPersonController::OnAnimatorIK(int layerIndex) {
     if (layerIndex != 0 || DisableAllMove || IsDead || !anim) return;
-    if (!WeaponInUse || IsRolling || IsDriving) return;
+    if (IsDriving) {
+        DrivingIK();
+        return;
+    }
+    if (!WeaponInUse || IsRolling) return;
     if (IKPositionRightHand) {
         anim->SetIKPositionWeight(AvatarIKGoal::RightHand, WeightIK);
         anim->SetIKRotationWeight(AvatarIKGoal::RightHand, WeightIK);

@@ -45,6 +45,19 @@ TEST_F(QueryScene, RaycastFindsTheClosestHitWithItsDetails) {
     EXPECT_EQ(hit.point, Vector3(0, 0, 0));
 }
 
+TEST_F(QueriesTest, RaycastKeepsTheNearerOfTwoStackedStatics) {
+    // A 2 cm deck lying on the ground: within the shapes' collision margin of each other.
+    GameObject* ground = Ground();
+    GameObject* deck = Box("Deck", {0, 0.01f, 0}, {20, 0.02f, 20});
+    StepPhysics(1);
+    for (float x : {-3.f, 0.f, 0.08f, 2.5f}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({x, 0.4f, 1.5f}, Vector3::down(), hit, 5.f));
+        EXPECT_EQ(hit.gameObject, deck) << "x " << x << ": hit " << (hit.gameObject == ground ? "the ground" : "?");
+        EXPECT_NEAR(hit.point.y, 0.02f, 1e-3f);
+    }
+}
+
 TEST_F(QueryScene, MasksAndTriggersChooseWhatRaysSee) {
     struct Row {
         const char* name;

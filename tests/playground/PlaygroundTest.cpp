@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -282,11 +283,14 @@ TEST_F(Playground, WalkingIntoTheWaterReachesTheDeadZone) {
     ASSERT_TRUE(volume->isTrigger);
     Vector3 at = Where();
     Vector3 c = water->transform()->position(), half = volume->size * 0.5f;
-    bool inside = std::fabs(at.x - c.x) <= half.x && std::fabs(at.z - c.z) <= half.z && at.y <= c.y + half.y + 1.2f;
+    // The body dies as its capsule (0.4 m) touches the volume, and the dead stop where they fall.
+    const float reach = 0.5f;
+    bool inside = std::fabs(at.x - c.x) <= half.x + reach && std::fabs(at.z - c.z) <= half.z + reach &&
+                  at.y <= c.y + half.y + 1.2f;
     EXPECT_TRUE(inside) << "the player at (" << at.x << ", " << at.y << ", " << at.z << ") did not reach the water";
-    if (!Player()->IsDead)
-        GTEST_SKIP() << "the water was reached, but nothing handles \"DeadZone\" contacts yet (vehicle entry and "
-                        "contacts); the death assertion waits for it";
+    EXPECT_TRUE(Player()->IsDead);
+    const auto lines = log.Game();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Killed by Dead Zone"), lines.end());
     EXPECT_EQ(Player()->Health, 0.f);
 }
 

@@ -155,6 +155,9 @@ public:
             m_collisionObject = obj;
             return m_closestHitFraction;  // keep looking
         }
+        // Bullet prunes by its margin-padded fraction; after refining, a farther shape may still
+        // arrive here (a thin deck on top of the ground): keep the nearest.
+        if (best && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = obj;
         FillHit(best, c, point, normal, r.m_hitFraction * length);
