@@ -24,6 +24,8 @@ struct RagdollCase {
     const char* ragdoll;
     const char* living;  // the character it replaces
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const RagdollCase& c, std::ostream* os) { *os << c.ragdoll; }
 
 const RagdollCase kRagdolls[] = {
     {"characters/gunman_ragdoll.json", "characters/gunman.json"},

@@ -45,6 +45,8 @@ struct DeathCase {
     float health;
     bool disabledFirst;  // locomotion disabled when the health drops
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const DeathCase& c, std::ostream* os) { *os << c.name; }
 
 class DeathTest : public test::PlayerFixture, public ::testing::WithParamInterface<DeathCase> {};
 

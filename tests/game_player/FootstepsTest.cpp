@@ -27,6 +27,8 @@ struct FootstepCase {
     std::vector<const char*> expected;  // clips that sound together at each step (one per matching row)
     bool timerResets;                    // a matching row was found (even one without clips)
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const FootstepCase& c, std::ostream* os) { *os << c.name; }
 
 class FootstepTest : public test::PlayerFixture, public ::testing::WithParamInterface<FootstepCase> {};
 

@@ -71,6 +71,8 @@ struct SpeedCase {
     bool running;
     float target;  // speed factor on flat ground
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.name; }
 
 class SpeedFactorTest : public test::PlayerFixture, public ::testing::WithParamInterface<SpeedCase> {};
 
@@ -242,6 +244,8 @@ struct SlopeCase {
     float angle;  // deg
     bool slides;
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const SlopeCase& c, std::ostream* os) { *os << "Deg" << static_cast<int>(c.angle); }
 
 class SlopeTest : public test::PlayerFixture, public ::testing::WithParamInterface<SlopeCase> {};
 
@@ -278,6 +282,8 @@ struct StepCase {
     float height;  // m
     bool climbs;
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const StepCase& c, std::ostream* os) { *os << "Cm" << static_cast<int>(c.height * 100.f + 0.5f); }
 
 class StepTest : public test::PlayerFixture, public ::testing::WithParamInterface<StepCase> {};
 

@@ -12,6 +12,8 @@ struct BadMap {
     const char* json;
     const char* diagnostic;  // expected within one diagnostic line
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const BadMap& c, std::ostream* os) { *os << c.label; }
 
 const BadMap kBadMaps[] = {
     {"not json", "{\"buttons\": ", "bad.json: not valid JSON"},

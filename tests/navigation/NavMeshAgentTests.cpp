@@ -58,6 +58,8 @@ struct WalkCase {
     float distance;      // m
     float stopping;      // m
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
 class AgentWalkTest : public NavMeshAgentTest, public ::testing::WithParamInterface<WalkCase> {};
 

@@ -110,6 +110,8 @@ struct ClosedBoxCase {
     float yaw;      // deg
     bool walkable;  // roof walkable
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const ClosedBoxCase& c, std::ostream* os) { *os << c.name; }
 
 class ClosedBoxTest : public NavMeshBakeTest, public ::testing::WithParamInterface<ClosedBoxCase> {};
 
@@ -150,6 +152,8 @@ struct SampleCase {
     bool expectHit;
     Vector3 expectPosition;  // checked when a hit is expected
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.name; }
 
 class SamplePositionTest : public NavMeshBakeTest, public ::testing::WithParamInterface<SampleCase> {};
 

@@ -167,6 +167,8 @@ struct BadScene {
     const char* json;
     const char* message;  // the one diagnostic must contain this
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const BadScene& c, std::ostream* os) { *os << c.name; }
 
 class SceneLoadErrors : public test::SceneFixture, public ::testing::WithParamInterface<BadScene> {};
 

@@ -45,6 +45,8 @@ struct CorruptCase {
     const char* reason;  // expected in the diagnostic
     bool hasWal;         // a -wal file lay next to it and must move with it
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
 
 const CorruptCase kCases[] = {
     {"garbage bytes",

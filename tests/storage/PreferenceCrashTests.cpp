@@ -24,6 +24,8 @@ struct CrashScenario {
     // The frame number the store holds; checks the store is consistent with exactly that frame.
     int32_t (*check)(const PreferenceDatabase& db);
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const CrashScenario& c, std::ostream* os) { *os << c.name; }
 
 // Ungrouped bookkeeping, then a group (sometimes with a wipe) with a flush in its middle, as game
 // code flushing from a nested call would do.
