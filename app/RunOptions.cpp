@@ -1,17 +1,40 @@
 #include "app/RunOptions.h"
 
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdio>
+#include <limits>
+
 #include "app/ScreenshotMode.h"
 #include "app/TouchMode.h"
 
-#include <CLI/CLI.hpp>
+namespace {
+
+// Digits only: no sign, no spaces, no exponent. nullopt when it is not one or does not fit.
+std::optional<uint64_t> WholeNumber(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    uint64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+int Refuse(const char* line) {
+    std::fprintf(stderr, "%s\n", line);
+    return kExitUsage;
+}
+
+}  // namespace
 
 std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
     CLI::App cli{"Big City Brawler"};
     cli.add_flag("--headless", out.headless, "run without a window or audio device");
-    uint64_t frames = 0;
-    auto* framesOpt = cli.add_option("--frames", frames, "stop after N frames")->check(CLI::PositiveNumber);
-    cli.add_option("--seed", out.seed, "seed of the engine-wide random generator");
-    cli.add_option("--scene", out.scene, "build index, scene name, or path of a scene file");
+    // Taken as text and checked here: the library's own range message would print the limits of a double.
+    std::string framesText, seedText;
+    auto* framesOpt = cli.add_option("--frames", framesText, "stop after N frames (1 or more; headless default 600)");
+    auto* seedOpt = cli.add_option("--seed", seedText, "seed of the engine-wide random generator (0..4294967295, default 1)");
+    cli.add_option("--scene", out.scene, std::string("build index, scene name, or path of a scene file (default ") +
+                                             kDefaultStartScene + ")");
     cli.add_option("--data-dir", out.dataDir, "folder of the preference store");
     cli.add_option("--dump", out.dumpFile, "write every object and its fields as JSON at exit");
     cli.add_option("--input-script", out.inputScript, "timeline of input events (docs/input-script.md)")
@@ -21,8 +44,20 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
+        if (e.get_exit_code() == 0) return cli.exit(e);  // --help
+        std::fprintf(stderr, "%s (--help lists the options)\n", e.what());
+        return kExitUsage;
     }
-    if (*framesOpt) out.frames = frames;
+    if (*framesOpt) {
+        auto n = WholeNumber(framesText);
+        if (!n || *n < 1) return Refuse("--frames: expected a whole number of frames, 1 or more");
+        out.frames = *n;
+    }
+    if (*seedOpt) {
+        auto n = WholeNumber(seedText);
+        if (!n || *n > std::numeric_limits<uint32_t>::max())
+            return Refuse("--seed: expected a whole number from 0 to 4294967295");
+        out.seed = static_cast<uint32_t>(*n);
+    }
     return std::nullopt;
 }

@@ -1,19 +1,34 @@
 #pragma once
-// What the command line asked for.
+// What the command line asked for, and the exit codes a run ends with.
 #include <cstdint>
 #include <optional>
 #include <string>
+
+// The scene `./play` starts in when no --scene is given: a build index, name or file, as --scene
+// takes it.
+inline constexpr const char* kDefaultStartScene = "playground";
+
+// Exit codes (README.md lists them for players).
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitUsage = 2,       // a bad option or value, an input script or build list that cannot be used
+    kExitNoScene = 3,     // the start scene cannot be found or loaded
+    kExitEngine = 4,      // an engine module failed to start
+    kExitScreenshot = 5,  // --screenshot: the picture was not written
+    kExitNoDisplay = 6,   // a windowed run without a display
+};
 
 struct RunOptions {
     bool headless = false;
     std::optional<uint64_t> frames;  // stop after this many frames
     uint32_t seed = 1;
-    std::string scene;               // build index, scene name or scene file; "" = build index 0
+    std::string scene;               // build index, scene name or scene file; "" = kDefaultStartScene
     std::string dataDir;             // "" = the user's data folder
     std::string dumpFile;            // "" = no dump
     std::string inputScript;         // timeline of input events ("" = none)
     double headlessFrameSeconds = 1.0 / 60.0;
 };
 
-// Parses argv; returns an exit code when the run should end at once (help, bad options).
+// Parses argv; returns an exit code when the run should end at once (help, bad options). Each
+// refusal is one line on stderr.
 std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out);

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/input/Input.h"
 #include "game/mission/GameManagerAndUI.h"
 
 void TouchMode::AddOption(CLI::App& cli) {
@@ -10,4 +11,8 @@ void TouchMode::AddOption(CLI::App& cli) {
 
 void TouchMode::Configure(engine::EngineConfig& config) {
     if (enabled) config.options[GameManagerAndUI::kTouchOption] = "1";
+}
+
+void TouchMode::FollowTouchScreen(engine::EngineConfig& config) {
+    if (engine::Input::touchSupported()) config.options[GameManagerAndUI::kTouchOption] = "1";
 }

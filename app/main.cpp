@@ -2,11 +2,14 @@
 // frames, and ends with one JSON summary line on standard output.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/RunOptions.h"
+#include "app/RunState.h"
 #include "app/ScreenshotMode.h"
+#include "app/StartScene.h"
 #include "app/TouchMode.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -18,12 +21,14 @@ using namespace engine;
 
 namespace {
 
-bool loadStartScene(const std::string& scene) {
-    if (scene.empty()) return SceneManager::LoadSceneNow(0);
-    bool numeric = std::all_of(scene.begin(), scene.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (numeric && scene.size() < 6) return SceneManager::LoadSceneNow(std::stoi(scene));
-    return SceneManager::LoadSceneNow(std::string_view(scene));
+bool Set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
 }
+
+// Without an X or Wayland display SDL can still open a window on a driver nobody looks at; an
+// explicit SDL_VIDEODRIVER is a choice we leave alone.
+bool DisplayAvailable() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER"); }
 
 }  // namespace
 
@@ -37,27 +42,36 @@ int main(int argc, char** argv) {
     TouchMode::Configure(config);
     config.seed = options.seed;
     config.dataDir = options.dataDir.empty() ? PreferenceStore::DefaultDirectory().string() : options.dataDir;
+    if (!config.headless && !DisplayAvailable()) {
+        std::fprintf(stderr,
+                     "no display (DISPLAY and WAYLAND_DISPLAY are not set), so a window would show nothing: add "
+                     "--headless to run without a picture, --screenshot FILE to render offscreen to a PNG, or start "
+                     "it under xvfb-run\n");
+        return kExitNoDisplay;
+    }
     Application::SetConfig(config);
 
     Random::InitState(options.seed);
+    RunState::MarkSeeded();
     if (auto file = Content::Resolve("project.json")) ProjectSettings::LoadFromFile(*file);
-    if (!SceneManager::LoadBuildList()) return 2;
+    if (!SceneManager::LoadBuildList()) return kExitUsage;
 
-    if (!ModuleRegistry::InstallAll(config)) return 4;
-    if (!options.inputScript.empty() && !InputScript::LoadFile(options.inputScript)) return 2;
+    if (!ModuleRegistry::InstallAll(config)) return kExitEngine;
+    if (!options.inputScript.empty() && !InputScript::LoadFile(options.inputScript)) return kExitUsage;
 
     std::optional<uint64_t> frames = options.frames;
     if (!config.headless && !Application::hasWindow()) {
         Diag::Warning("this build has no window backend yet; running headless");
         config.headless = true;
-        Application::SetConfig(config);
     }
+    if (!config.headless) TouchMode::FollowTouchScreen(config);
+    Application::SetConfig(config);
     if (config.headless && !frames) frames = 600;
 
-    if (!loadStartScene(options.scene)) {
-        // The scene manager has already said why, once.
+    if (!StartScene::Load(options.scene)) {
+        // StartScene or the scene loader has already said why, once.
         ModuleRegistry::ShutdownAll();
-        return 3;
+        return kExitNoScene;
     }
 
     double totalMicros = 0, worstMicros = 0;
@@ -85,10 +99,10 @@ int main(int argc, char** argv) {
     summary["scene"] = scene ? scene->name() : "";
     summary["frame_us_mean"] = ran ? totalMicros / static_cast<double>(ran) : 0.0;
     summary["frame_us_worst"] = worstMicros;
-    summary["state_hash"] = scene ? SceneDump::StateHash(*scene) : "";
+    summary["state_hash"] = scene ? RunState::Hash(*scene) : "";
     std::printf("%s\n", summary.dump().c_str());
 
     SceneManager::UnloadAll();
     ModuleRegistry::ShutdownAll();
-    return screenshotWritten ? 0 : 5;
+    return screenshotWritten ? kExitOk : kExitScreenshot;
 }

@@ -8,4 +8,9 @@ RandomStream& Random::Stream() {
     return stream;
 }
 
+uint32_t& Random::Seed() {
+    static uint32_t seed = 0;
+    return seed;
+}
+
 }  // namespace engine

@@ -16,7 +16,13 @@ class Random {
 public:
     using State = RandomStream::State;
 
-    static void InitState(uint32_t seed) { Stream().InitState(seed); }
+    static void InitState(uint32_t seed) {
+        Seed() = seed;
+        Stream().InitState(seed);
+    }
+    // The seed of the last InitState (the run's --seed). Components that keep a stream of their
+    // own mix it into theirs, so another run seed gives other numbers there too.
+    static uint32_t seed() { return Seed(); }
     static State GetState() { return Stream().GetState(); }
     static void SetState(const State& s) { Stream().SetState(s); }
 
@@ -33,6 +39,7 @@ public:
 
 private:
     static RandomStream& Stream();
+    static uint32_t& Seed();
 };
 
 }  // namespace engine

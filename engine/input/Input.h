@@ -45,6 +45,8 @@ public:
     static int touchCount();
     static Touch GetTouch(int index);  // out of range: a diagnostic and an Ended touch with id -1
     static const std::vector<Touch>& touches();
+    // A touch screen is connected (a trackpad does not count). False without a window.
+    static bool touchSupported();
     // The left mouse button acting as one touch (desktop play of the touch layout).
     static bool mouseAsTouch();
     static void SetMouseAsTouch(bool on);

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Quaternion.h"
+#include "engine/core/Random.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Time.h"
@@ -73,9 +74,10 @@ void ParticleSystem::OnDisable() { unregister(this); }
 void ParticleSystem::OnDestroy() { unregister(this); }
 
 void ParticleSystem::Play() {
-    // Each play draws a fresh, repeatable sequence: the same seed and the same plays give the same
-    // particles, while repeated muzzle flashes still differ from each other.
-    random_.InitState(static_cast<uint32_t>(randomSeed) + 7919u * plays_++);
+    // Each play draws a fresh, repeatable sequence: the same seeds and the same plays give the same
+    // particles, while repeated muzzle flashes still differ from each other. The run's seed goes in
+    // too, so another --seed shows other sparks and dust without drawing from the game's sequence.
+    random_.InitState(static_cast<uint32_t>(randomSeed) + 7919u * plays_++ + 2654435761u * Random::seed());
     playing_ = true;
     std::stable_sort(bursts.begin(), bursts.end(),
                      [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });

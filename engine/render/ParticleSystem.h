@@ -3,7 +3,8 @@
 // A cycle lasts `duration`; it emits `rateOverTime` per second plus its bursts, and repeats when
 // `looping`. Particles live in world space, fall with gravity, slow with drag, and blend from
 // start to end colour and size over their life. Each system draws its own random numbers from
-// `randomSeed`, so effects never disturb the game's sequence and runs repeat exactly.
+// `randomSeed` and the run's seed, so effects never disturb the game's sequence and runs repeat
+// exactly.
 #include <vector>
 
 #include "engine/core/Color.h"

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/input/InputFeed.h"
 
 namespace engine {
@@ -190,6 +191,13 @@ void closeController(SDL_JoystickID id) {
 }
 
 }  // namespace
+
+bool Input::touchSupported() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    for (int i = 0, n = SDL_GetNumTouchDevices(); i < n; ++i)
+        if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT) return true;
+    return false;
+}
 
 void SetSdlScreenSize(int width, int height) {
     g_screenWidth = width > 0 && height > 0 ? width : 0;

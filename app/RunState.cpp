@@ -1,0 +1,47 @@
+#include "app/RunState.h"
+
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Random.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/SceneModule.h"
+
+using namespace engine;
+
+namespace {
+
+Random::State g_seeded;
+
+template <class T>
+void Append(std::string& bytes, const T& value) {
+    char raw[sizeof(T)];
+    std::memcpy(raw, &value, sizeof(T));
+    bytes.append(raw, sizeof(T));
+}
+
+}  // namespace
+
+void RunState::MarkSeeded() { g_seeded = Random::GetState(); }
+
+std::string RunState::Hash(const Scene& scene) {
+    std::string bytes = SceneDump::ToJson(scene).dump();
+    // Only once drawn from: a run without randomness is the same run whatever the seed.
+    const Random::State now = Random::GetState();
+    if (!(now == g_seeded)) {
+        bytes += "|random";
+        for (uint32_t word : now.s) Append(bytes, word);
+    }
+    for (const ParticleSystem* effect : ParticleSystem::all()) {
+        if (!effect->gameObject() || effect->gameObject()->scene() != &scene) continue;
+        bytes += "|particles " + effect->gameObject()->transform()->Path();
+        for (const Particle& p : effect->particles()) {
+            Append(bytes, p.position.x), Append(bytes, p.position.y), Append(bytes, p.position.z);
+            Append(bytes, p.age), Append(bytes, p.lifetime), Append(bytes, p.size);
+        }
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(SceneDump::Hash(bytes)));
+    return hex;
+}

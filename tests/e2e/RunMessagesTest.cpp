@@ -1,0 +1,172 @@
+// What a player meets at the command line: the messages and exit codes of bad usage, the scene a
+// bare run starts in, and which runs another --seed changes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+struct Ran {
+    int exitCode = -1;
+    std::string out, err;
+    std::vector<std::string> errLines;  // stderr without the engine's start-up notes
+};
+
+std::string tempDir() {
+    const char* base = std::getenv("BRAWLER_TEST_TMP");
+    std::filesystem::path p = std::filesystem::path(base ? base : "/tmp") / "e2e_messages";
+    std::filesystem::create_directories(p);
+    return p.string();
+}
+
+// env: variables set or unset before the program (as `env` takes them). Arguments are fixed
+// strings of this file.
+Ran run(const std::string& args, const std::string& env = "") {
+    const std::string err = tempDir() + "/stderr.txt";
+    std::string cmd = "env " + env + " " + std::string(BRAWLER_APP) + " --data-dir " + tempDir() + "/data " + args +
+                      " 2>" + err;
+    Ran r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(err);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.err = ss.str();
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.starts_with("[engine] ")) r.errLines.push_back(line);
+    return r;
+}
+
+nlohmann::json summary(const Ran& r) {
+    size_t end = r.out.find_last_not_of('\n');
+    if (end == std::string::npos) return nlohmann::json::value_t::discarded;
+    size_t start = r.out.find_last_of('\n', end);
+    start = start == std::string::npos ? 0 : start + 1;
+    return nlohmann::json::parse(r.out.substr(start, end - start + 1), nullptr, false);
+}
+
+struct Usage {
+    const char* name;
+    const char* args;
+    int exitCode;
+    const char* message;  // the one line on stderr
+};
+void PrintTo(const Usage& u, std::ostream* os) { *os << u.name; }
+
+class BadUsage : public ::testing::TestWithParam<Usage> {};
+
+TEST_P(BadUsage, OneLineAndTheExitCode) {
+    const Usage& u = GetParam();
+    Ran r = run(std::string("--headless ") + u.args);
+    EXPECT_EQ(r.exitCode, u.exitCode) << r.err;
+    EXPECT_EQ(r.errLines, std::vector<std::string>{u.message}) << r.err;
+    EXPECT_EQ(r.out, "") << "a refused run prints no summary";
+}
+
+const char* const kBuildList =
+    "the build list has 0 demo, 1 viewer, 2 render_demo, 3 hud_demo, 4 city, 5 playground, 6 viewer_vehicles";
+
+const std::string kNoSceneNamed = std::string("--scene: no scene named 'nope'; ") + kBuildList;
+const std::string kNoIndex = std::string("--scene: no scene with build index 42; ") + kBuildList;
+const std::string kNoFile = std::string("--scene: no scene file 'missing/nope.json'; ") + kBuildList;
+
+const Usage kUsages[] = {
+    {"FramesNotANumber", "--frames abc", 2, "--frames: expected a whole number of frames, 1 or more"},
+    {"FramesNegative", "--frames -5", 2, "--frames: expected a whole number of frames, 1 or more"},
+    {"FramesZero", "--frames 0", 2, "--frames: expected a whole number of frames, 1 or more"},
+    {"FramesFraction", "--frames 2.5", 2, "--frames: expected a whole number of frames, 1 or more"},
+    {"FramesTooLarge", "--frames 99999999999999999999999", 2, "--frames: expected a whole number of frames, 1 or more"},
+    {"SeedNotANumber", "--seed lucky", 2, "--seed: expected a whole number from 0 to 4294967295"},
+    {"SeedTooLarge", "--seed 4294967296", 2, "--seed: expected a whole number from 0 to 4294967295"},
+    {"UnknownOption", "--fly", 2, "The following argument was not expected: --fly (--help lists the options)"},
+    {"UnknownSceneName", "--scene nope", 3, kNoSceneNamed.c_str()},
+    {"UnknownBuildIndex", "--scene 42", 3, kNoIndex.c_str()},
+    {"MissingSceneFile", "--scene missing/nope.json", 3, kNoFile.c_str()},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BadUsage, ::testing::ValuesIn(kUsages),
+                         [](const ::testing::TestParamInfo<Usage>& row) { return std::string(row.param.name); });
+
+TEST(RunMessages, ABareRunStartsThePlayground) {
+    Ran r = run("--headless --frames 5");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(summary(r)["scene"], "playground") << r.out;
+}
+
+TEST(RunMessages, ScreenshotOfASceneWithoutACameraSaysWhy) {
+    const std::string png = tempDir() + "/no_camera.png";
+    std::filesystem::remove(png);
+    Ran r = run("--frames 3 --scene demo --screenshot " + png);
+    EXPECT_EQ(r.exitCode, 5);
+    EXPECT_EQ(r.errLines, std::vector<std::string>{"screenshot: '" + png +
+                                                   "' not written: scene 'demo' has no enabled camera, so nothing "
+                                                   "was drawn"})
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+TEST(RunMessages, AWindowedRunWithoutADisplaySaysHowToRunInstead) {
+    Ran r = run("--frames 3", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(r.exitCode, 6);
+    ASSERT_EQ(r.errLines.size(), 1u) << r.err;
+    EXPECT_NE(r.errLines[0].find("no display"), std::string::npos) << r.err;
+    EXPECT_NE(r.errLines[0].find("--headless"), std::string::npos) << r.err;
+    EXPECT_NE(r.errLines[0].find("--screenshot FILE"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+struct SeededRun {
+    const char* name;
+    const char* scene;
+    const char* inputScript;  // "" = none
+    bool random;              // the run draws random numbers: another seed, another hash
+};
+void PrintTo(const SeededRun& s, std::ostream* os) { *os << s.name; }
+
+class SeedChangesTheRun : public ::testing::TestWithParam<SeededRun> {};
+
+TEST_P(SeedChangesTheRun, OnlyWhereTheRunDrawsRandomNumbers) {
+    const SeededRun& row = GetParam();
+    std::string args = std::string("--headless --frames 240 --scene ") + row.scene;
+    if (*row.inputScript) {
+        const std::string script = tempDir() + "/" + row.name + ".txt";
+        std::ofstream(script) << row.inputScript;
+        args += " --input-script " + script;
+    }
+    Ran a = run(args + " --seed 1"), again = run(args + " --seed 1"), b = run(args + " --seed 2");
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    const std::string ha = summary(a)["state_hash"], hagain = summary(again)["state_hash"], hb = summary(b)["state_hash"];
+    EXPECT_EQ(ha, hagain) << "the same seed and input repeat the run";
+    if (row.random)
+        EXPECT_NE(ha, hb) << "another seed gives another run";
+    else
+        EXPECT_EQ(ha, hb) << "nothing random ran, so the seed changes nothing";
+}
+
+const SeededRun kSeededRuns[] = {
+    // Walking picks a footstep clip at random at each step.
+    {"PlaygroundFootsteps", "playground", "1 axis Vertical 1\n", true},
+    {"PlaygroundStandingStill", "playground", "", false},
+    // Looping muzzle flashes, sparks and dust.
+    {"ViewerEffects", "viewer", "", true},
+    {"RenderDemoEffects", "render_demo", "", true},
+    {"HudDemo", "hud_demo", "", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SeedChangesTheRun, ::testing::ValuesIn(kSeededRuns),
+                         [](const ::testing::TestParamInfo<SeededRun>& row) { return std::string(row.param.name); });
+
+}  // namespace
