@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -30,7 +31,10 @@ std::string tempDir() {
 // env: variables set or unset before the program (as `env` takes them). Arguments are fixed
 // strings of this file.
 Ran run(const std::string& args, const std::string& env = "") {
-    const std::string err = tempDir() + "/stderr.txt";
+    // ctest runs the cases of this file side by side: each run writes its own stderr file.
+    std::string err = tempDir() + "/stderr-XXXXXX";
+    int fd = mkstemp(err.data());
+    if (fd >= 0) close(fd);
     std::string cmd = "env " + env + " " + std::string(BRAWLER_APP) + " --data-dir " + tempDir() + "/data " + args +
                       " 2>" + err;
     Ran r;
@@ -44,6 +48,7 @@ Ran run(const std::string& args, const std::string& env = "") {
     std::stringstream ss;
     ss << in.rdbuf();
     r.err = ss.str();
+    std::filesystem::remove(err);
     std::istringstream lines(r.err);
     for (std::string line; std::getline(lines, line);)
         if (!line.starts_with("[engine] ")) r.errLines.push_back(line);

@@ -17,6 +17,8 @@ struct SwitchCase {
     int want;   // gun in the hand after it
     int dips;   // 30-degree dips of the pivot: one per call, so one more per skipped locked gun
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
 class SwitchTest : public test::WeaponFixture, public ::testing::WithParamInterface<SwitchCase> {};
 
@@ -115,6 +117,8 @@ struct PickupCase {
     bool seen;            // ToPickupWeapon
     bool taken;
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const PickupCase& c, std::ostream* os) { *os << c.name; }
 
 class PickupTest : public test::WeaponFixture, public ::testing::WithParamInterface<PickupCase> {};
 
@@ -245,6 +249,8 @@ struct ReloadStartCase {
     bool byButton;   // press reload; otherwise hold fire
     bool starts;
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const ReloadStartCase& c, std::ostream* os) { *os << c.name; }
 
 class ReloadStartTest : public test::WeaponFixture, public ::testing::WithParamInterface<ReloadStartCase> {};
 

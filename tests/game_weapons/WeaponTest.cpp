@@ -13,6 +13,8 @@ struct ReloadCase {
     int magazine, reserve, size;
     int wantMagazine, wantReserve;
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const ReloadCase& c, std::ostream* os) { *os << c.name; }
 
 class ReloadTest : public test::WeaponFixture, public ::testing::WithParamInterface<ReloadCase> {};
 
@@ -50,6 +52,8 @@ struct RateCase {
     int bulletsPerShot;
     bool casing;
 };
+// A failing case prints as its name, not as raw bytes.
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
 
 class FireRateTest : public test::WeaponFixture, public ::testing::WithParamInterface<RateCase> {};
 
