@@ -40,6 +40,8 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
     cli.add_option("--input-script", out.inputScript, "timeline of input events (docs/input-script.md)")
         ->check(CLI::ExistingFile);
     cli.add_option("--screenshot", ScreenshotMode::file, "render offscreen and write the last frame as a PNG");
+    std::string sizeText;
+    auto* sizeOpt = cli.add_option("--size", sizeText, "window or screenshot size in pixels, WIDTHxHEIGHT (default 1280x720)");
     TouchMode::AddOption(cli);
     try {
         cli.parse(argc, argv);
@@ -58,6 +60,15 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
         if (!n || *n > std::numeric_limits<uint32_t>::max())
             return Refuse("--seed: expected a whole number from 0 to 4294967295");
         out.seed = static_cast<uint32_t>(*n);
+    }
+    if (*sizeOpt) {
+        const size_t x = sizeText.find_first_of("xX");
+        auto w = x == std::string::npos ? std::nullopt : WholeNumber(sizeText.substr(0, x));
+        auto h = x == std::string::npos ? std::nullopt : WholeNumber(sizeText.substr(x + 1));
+        if (!w || !h || *w < 16 || *h < 16 || *w > 8192 || *h > 8192)
+            return Refuse("--size: expected WIDTHxHEIGHT, each 16 to 8192 pixels (for example 2340x1080)");
+        out.windowWidth = static_cast<int>(*w);
+        out.windowHeight = static_cast<int>(*h);
     }
     return std::nullopt;
 }

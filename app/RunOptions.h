@@ -27,6 +27,8 @@ struct RunOptions {
     std::string dumpFile;            // "" = no dump
     std::string inputScript;         // timeline of input events ("" = none)
     double headlessFrameSeconds = 1.0 / 60.0;
+    int windowWidth = 1280;          // px, the window or the offscreen picture
+    int windowHeight = 720;          // px
 };
 
 // Parses argv; returns an exit code when the run should end at once (help, bad options). Each

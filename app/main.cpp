@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
 
     EngineConfig config;
     config.headless = options.headless;
+    config.windowWidth = options.windowWidth;
+    config.windowHeight = options.windowHeight;
     ScreenshotMode::Configure(config);
     TouchMode::Configure(config);
     config.seed = options.seed;

@@ -16,6 +16,7 @@
 #include "game/camera/CamPivotController.h"
 #include "game/input/VelInputSystem.h"
 #include "game/mission/GameManagerAndUI.h"
+#include "support/LevelManagerParts.h"
 #include "game/player/ThirdPersonController.h"
 #include "game/vehicles/Vehicle.h"
 #include "game/weapons/Weapon.h"
@@ -74,6 +75,7 @@ protected:
         game->xAdjust = 1.f;
         game->yAdjust = 1.f;
         game->motorY_adjstDriv = 1.f;
+        test::GiveLevelManagerItsParts(*game);
 
         Make("InputSystem")->AddComponent<VelInputSystem>();
 

@@ -19,6 +19,7 @@
 #include "game/input/VelInput.h"
 #include "game/input/VelInputSystem.h"
 #include "game/mission/GameManagerAndUI.h"
+#include "support/LevelManagerParts.h"
 #include "game/player/ThirdPersonController.h"
 #include "game/weapons/Weapon.h"
 #include "support/SceneFixture.h"
@@ -127,6 +128,7 @@ protected:
         engine::GameObject* gm = Make("GameManager");
         game = gm->AddComponent<GameManagerAndUI>();
         game->Speed = kLevelSpeed;
+        test::GiveLevelManagerItsParts(*game);
         engine::GameObject* cam = Make("Main Camera");
         cam->SetTag("MainCamera");
         cam->AddComponent<engine::Camera>();
