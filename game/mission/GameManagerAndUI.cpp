@@ -268,7 +268,8 @@ void GameManagerAndUI::LoadingStep() {
     // Without a bar there is nothing to watch fill: the load goes ahead at once.
     const float fill = bar ? bar->fillAmount() + fillSpeed : 1.f;
     if (bar) bar->SetFillAmount(fill);
-    if (fill < 1.f) return;
+    // A hundred steps of 0.01 add up to a hair under 1 in floats; the bar is full at that point.
+    if (fill < 1.f - 1e-4f) return;
     loadingConter = 0;
     if (loadSwitchConter == 1) {
         Scene* active = SceneManager::GetActiveScene();
