@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/input/Input.h"
@@ -24,9 +25,15 @@
 
 namespace test {
 
-inline std::filesystem::path MissionContent() {
+// One folder per test process: the suite runs tests side by side, and each writes its scenes
+// and its store.
+inline std::filesystem::path MissionTemp() {
     const char* base = std::getenv("BRAWLER_TEST_TMP");
-    std::filesystem::path root = std::filesystem::path(base ? base : "/tmp") / "mission-content";
+    return std::filesystem::path(base ? base : "/tmp") / ("mission-" + std::to_string(getpid()));
+}
+
+inline std::filesystem::path MissionContent() {
+    std::filesystem::path root = MissionTemp() / "content";
     std::filesystem::create_directories(root / "scenes");
     static bool added = (engine::Content::AddRoot(root.string()), true);
     (void)added;
@@ -91,7 +98,7 @@ protected:
         engine::EngineConfig config;
         config.headless = true;
         // Never the user's own store: tests wipe it.
-        config.dataDir = (MissionContent().parent_path() / "mission-data").string();
+        config.dataDir = (MissionTemp() / "data").string();
         engine::Application::SetConfig(config);
         if (auto file = engine::Content::Resolve("project.json")) {
             ASSERT_TRUE(engine::ProjectSettings::LoadFromFile(*file));
@@ -113,6 +120,8 @@ protected:
         engine::PreferenceStore::DeleteAll();
         engine::ModuleRegistry::ShutdownAll();
         engine::Application::SetConfig({});
+        std::error_code ignored;
+        std::filesystem::remove_all(MissionTemp(), ignored);
         engine::AudioListener::volume = 1.f;
         engine::Time::SetTimeScale(1.f);
         SceneFixture::TearDown();

@@ -203,7 +203,7 @@ TEST_F(LevelManager, ClearingPaysFiftyCoinsShowsTheNoticeAndTheResultsTwoSeconds
 }
 
 TEST_F(LevelManager, ClearedCoinsAreInTheStoreFileAfterItIsReopened) {
-    std::filesystem::path dir = test::MissionContent().parent_path() / "mission-store";
+    std::filesystem::path dir = test::MissionTemp() / "store";
     std::filesystem::remove_all(dir);
     ASSERT_TRUE(Store::Open(dir));
     Store::SetInt(PreferenceKeys::Sikka, 20);
