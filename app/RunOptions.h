@@ -6,7 +6,7 @@
 
 // The scene `./play` starts in when no --scene is given: a build index, name or file, as --scene
 // takes it.
-inline constexpr const char* kDefaultStartScene = "playground";
+inline constexpr const char* kDefaultStartScene = "0";
 
 // Exit codes (README.md lists them for players).
 enum ExitCode : int {

@@ -82,7 +82,8 @@ TEST_P(BadUsage, OneLineAndTheExitCode) {
 }
 
 const char* const kBuildList =
-    "the build list has 0 demo, 1 viewer, 2 render_demo, 3 hud_demo, 4 city, 5 playground, 6 viewer_vehicles";
+    "the build list has 0 front_panel, 1 main_menu, 2 level1, 3 demo, 4 viewer, 5 render_demo, 6 hud_demo, 7 city, "
+    "8 playground, 9 viewer_vehicles";
 
 const std::string kNoSceneNamed = std::string("--scene: no scene named 'nope'; ") + kBuildList;
 const std::string kNoIndex = std::string("--scene: no scene with build index 42; ") + kBuildList;
@@ -100,15 +101,22 @@ const Usage kUsages[] = {
     {"UnknownSceneName", "--scene nope", 3, kNoSceneNamed.c_str()},
     {"UnknownBuildIndex", "--scene 42", 3, kNoIndex.c_str()},
     {"MissingSceneFile", "--scene missing/nope.json", 3, kNoFile.c_str()},
+    {"SizeNotAPair", "--size big", 2, "--size: expected WIDTHxHEIGHT, each 16 to 8192 pixels (for example 2340x1080)"},
+    {"SizeTooSmall", "--size 8x8", 2, "--size: expected WIDTHxHEIGHT, each 16 to 8192 pixels (for example 2340x1080)"},
+    {"SizeHalfGiven", "--size 2340x", 2, "--size: expected WIDTHxHEIGHT, each 16 to 8192 pixels (for example 2340x1080)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BadUsage, ::testing::ValuesIn(kUsages),
                          [](const ::testing::TestParamInfo<Usage>& row) { return std::string(row.param.name); });
 
-TEST(RunMessages, ABareRunStartsThePlayground) {
+TEST(RunMessages, ABareRunStartsAtTheFrontPanelAndGoesOnThroughTheMenuToTheLevel) {
     Ran r = run("--headless --frames 5");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(summary(r)["scene"], "playground") << r.out;
+    EXPECT_EQ(summary(r)["scene"], "front_panel") << r.out;
+    // The stand-in front panel and menu each go on after half a second.
+    r = run("--headless --frames 75");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(summary(r)["scene"], "level1") << r.out;
 }
 
 TEST(RunMessages, ScreenshotOfASceneWithoutACameraSaysWhy) {
