@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/RunOptions.h"
@@ -89,10 +88,14 @@ int main(int argc, char** argv) {
     FrameLoop::ApplicationQuit();
 
     Scene* scene = SceneManager::GetActiveScene();
+    bool dumpWritten = true;
     if (!options.dumpFile.empty() && scene) {
-        std::ofstream out(options.dumpFile);
-        if (!out) Diag::Error("--dump: cannot write '" + options.dumpFile + "'");
-        else out << SceneDump::ToJson(*scene).dump(1) << "\n";
+        // Strings set at run time may hold bytes that are not UTF-8; the dump replaces them
+        // rather than failing.
+        std::string text = SceneDump::ToJson(*scene).dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        std::string error;
+        dumpWritten = Content::WriteFileAtomic(options.dumpFile, text, &error);
+        if (!dumpWritten) Diag::Error("--dump: " + error);
     }
 
     nlohmann::json summary;
@@ -106,5 +109,6 @@ int main(int argc, char** argv) {
 
     SceneManager::UnloadAll();
     ModuleRegistry::ShutdownAll();
-    return screenshotWritten ? kExitOk : kExitScreenshot;
+    // An output the run was asked for and could not write fails the run, a dump as a screenshot.
+    return screenshotWritten && dumpWritten ? kExitOk : kExitScreenshot;
 }

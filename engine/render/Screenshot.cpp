@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Content.h"
 
 namespace engine {
 
@@ -20,8 +21,19 @@ bool Screenshot::WritePng(const std::string& filePath, const std::vector<uint8_t
         Diag::Error("Screenshot: '" + filePath + "' not written: the image is empty or malformed");
         return false;
     }
-    if (!stbi_write_png(filePath.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        Diag::Error("Screenshot: cannot write '" + filePath + "'");
+    // Encoded in memory, then written whole or not at all: stb's own file writer does not check
+    // its writes, so a full disk would leave a truncated PNG and report success.
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4)) {
+        Diag::Error("Screenshot: '" + filePath + "' not written: the image could not be encoded");
+        return false;
+    }
+    std::string error;
+    if (!Content::WriteFileAtomic(filePath, png, &error)) {
+        Diag::Error("Screenshot: " + error);
         return false;
     }
     return true;

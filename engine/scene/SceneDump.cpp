@@ -66,7 +66,7 @@ uint64_t SceneDump::Hash(std::string_view bytes) {
 
 std::string SceneDump::StateHash(const Scene& scene) {
     char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(Hash(ToJson(scene).dump())));
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(Hash(ToJson(scene).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))));
     return buf;
 }
 

@@ -2,7 +2,8 @@
 // Running the game executable on hostile input: its exit status, whether a signal ended it,
 // and what it wrote to stderr, without a shell between the test and the arguments.
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,7 +39,9 @@ struct AppRun {
     std::string err;
 };
 
-inline AppRun RunApp(const std::vector<std::string>& args, const std::string& tag) {
+// fileSizeLimit > 0 runs the game as on a nearly full disk: writes past that many bytes fail
+// (RLIMIT_FSIZE, with SIGXFSZ ignored so the write reports the failure instead of a signal).
+inline AppRun RunApp(const std::vector<std::string>& args, const std::string& tag, long fileSizeLimit = 0) {
     std::filesystem::path dir = TempDir("runs");
     std::string errFile = (dir / (tag + ".stderr")).string();
     std::vector<std::string> all = {BRAWLER_APP, "--headless", "--data-dir", (dir / "data").string()};
@@ -47,15 +50,23 @@ inline AppRun RunApp(const std::vector<std::string>& args, const std::string& ta
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     AppRun r;
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, BRAWLER_APP, &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return r;
+    pid_t pid = fork();
+    if (pid < 0) return r;
+    if (pid == 0) {
+        int out = open("/dev/null", O_WRONLY);
+        int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0) _exit(127);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (fileSizeLimit > 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit lim{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &lim);
+        }
+        execv(BRAWLER_APP, argv.data());
+        _exit(127);
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     r.exited = WIFEXITED(status);
