@@ -232,11 +232,11 @@ void AnimationBindings::Build(GameObject* root, const std::vector<const Animatio
 }
 
 void AnimationBindings::Accumulate(const AnimationClip& clip, int clipIndex, float t, float weight, bool stripRoot,
-                                   AnimationPose& sum) const {
+                                   AnimationPose& sum, bool bones) const {
     if (weight <= 0.0f || clipIndex < 0 || clipIndex >= static_cast<int>(clipMaps.size())) return;
     const ClipMap& map = clipMaps[clipIndex];
     const int rootTrack = stripRoot ? clip.rootMotionTrack() : -1;
-    const size_t n = clip.tracks.size();
+    const size_t n = bones ? clip.tracks.size() : 0;
     for (size_t i = 0; i < n; ++i) {
         const int slot = map.trackSlot[i];
         if (slot < 0) continue;
@@ -360,8 +360,8 @@ void AnimationBindings::Mix(const AnimationPose& layer, float weight, const std:
     }
 }
 
-void AnimationBindings::Write(const AnimationPose& out) const {
-    for (size_t i = 0; i < transforms.size(); ++i) {
+void AnimationBindings::Write(const AnimationPose& out, bool bones) const {
+    for (size_t i = 0; bones && i < transforms.size(); ++i) {
         const TransformSlot& ts = transforms[i];
         Transform* t = ts.target.get();
         if (!t) continue;

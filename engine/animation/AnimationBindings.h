@@ -55,9 +55,10 @@ public:
     int SlotOf(const Transform* t) const;
 
     // Adds the clip sampled at local time t, times weight. With stripRoot the clip's root-motion
-    // track keeps its start spot and heading (its travel is read separately).
+    // track keeps its start spot and heading (its travel is read separately). Without bones only
+    // the property curves are sampled (a pass that leaves the skeleton where it is).
     void Accumulate(const AnimationClip& clip, int clipIndex, float t, float weight, bool stripRoot,
-                    AnimationPose& sum) const;
+                    AnimationPose& sum, bool bones = true) const;
 
     void FillDefaults(AnimationPose& out) const;
     void ReadCurrent(AnimationPose& out) const;
@@ -67,8 +68,8 @@ public:
     // Additive layers add their difference from the bind pose instead.
     void Mix(const AnimationPose& layer, float weight, const std::vector<float>& transformMask,
              const std::vector<float>& propertyMask, bool additive, AnimationPose& base) const;
-    // Writes the animated channels of out to the transforms and fields.
-    void Write(const AnimationPose& out) const;
+    // Writes the animated channels of out to the transforms (unless bones is false) and fields.
+    void Write(const AnimationPose& out, bool bones = true) const;
 
 private:
     int TransformSlotFor(GameObject* root, const std::string& path, const std::string& owner, const AnimationClip& clip);

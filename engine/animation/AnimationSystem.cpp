@@ -44,9 +44,20 @@ void AnimationSystem::RunAnimators(float dt, bool physicsStep) {
         Animator* a = r.get();
         return a && a->isActiveAndEnabled() ? a : nullptr;
     };
+    // Physics-step Animators move bodies the simulation reads: they are always posed.
+    Vector3 eye;
+    const bool thinning = !physicsStep && farInterval > 1 && viewer_ && viewer_(eye);
+    const float farSqr = farDistance * farDistance;
+    const uint64_t frame = Time::frameCount();
+    if (!physicsStep) posed_ = held_ = 0;
     for (auto& r : animatorSnapshot_)
-        if (Animator* a = live(r))
-            a->EvaluatePass(a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : dt);
+        if (Animator* a = live(r)) {
+            bool pose = true;
+            if (thinning && (a->transform()->position() - eye).sqrMagnitude() > farSqr)
+                pose = (frame + a->life().sequence) % static_cast<uint64_t>(farInterval) == 0;
+            if (!physicsStep) ++((pose || !a->hasPosed()) ? posed_ : held_);
+            a->EvaluatePass(a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : dt, pose);
+        }
     if (!physicsStep) {
         playerSnapshot_.clear();
         for (Animation* p : players_) playerSnapshot_.emplace_back(p);

@@ -146,6 +146,7 @@ bool Animator::EnsureBound() {
     }
     pendingEvents_.reserve(32);
     bound_ = true;
+    posed_ = false;
     if (!statesValid_) ResetStates();
     return true;
 }

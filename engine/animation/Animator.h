@@ -120,9 +120,14 @@ public:
     void SetBodyRotation(const Quaternion& rotation);
 
     // Engine: the animation system's three steps for one pass of dt seconds.
-    void EvaluatePass(float dt);
+    // pose false: time, transitions, events, property curves and root travel advance as ever,
+    // but the skeleton keeps its last pose and the engine's IK leaves it alone (far characters
+    // are posed every few frames; what the game reads of them stays exact every frame).
+    void EvaluatePass(float dt, bool pose = true);
     void RootMotionPass();
     void IKPass();
+    // Whether the skeleton has been posed since binding (a far character is posed at once).
+    bool hasPosed() const { return posed_; }
     // Clip curves on "Animator" drive the float parameter they name (engine bookkeeping for the
     // bindings): the index of that float parameter in the controller, -1 when there is none.
     int CurveParameterIndex(std::string_view name) const;
@@ -205,6 +210,8 @@ private:
     std::shared_ptr<AnimatorController> ctrl_;
     std::shared_ptr<Avatar> avatar_;
     bool bound_ = false;
+    bool posed_ = false;         // the skeleton was written since binding
+    bool posing_ = true;         // this pass writes the skeleton
     bool statesValid_ = false;
     AnimationBindings bindings_;
     std::vector<Param> params_;

@@ -114,7 +114,9 @@ void Animator::IKPass() {
         if (!self) return;
     }
     inIKPass_ = false;
-    if (!isHuman()) return;
+    // A skeleton left in last pass's pose already carries that pass's IK; solving again would
+    // bend it twice.
+    if (!isHuman() || !posing_) return;
     SolveLookAt();
     for (int g = 0; g < kIKGoalCount; ++g) SolveLimb(static_cast<AvatarIKGoal>(g));
 }

@@ -209,7 +209,7 @@ void Animator::SampleState(int layer, const StateRun& run, const std::vector<flo
     auto sample = [&](int ci, float w) {
         const AnimationClip& clip = *ctrl_->clips[ci];
         const double t = run.time * clip.length;
-        bindings_.Accumulate(clip, ci, clip.WrapTime(t), w, true, sum);
+        bindings_.Accumulate(clip, ci, clip.WrapTime(t), w, true, sum, posing_);
         if (baseLayer && clip.rootMotionTrack() >= 0) {
             Vector3 dp;
             float dyaw;
@@ -245,8 +245,9 @@ void Animator::FireEvents() {
     if (pendingEvents_.empty()) pendingEvents_.swap(firing);
 }
 
-void Animator::EvaluatePass(float dt) {
+void Animator::EvaluatePass(float dt, bool pose) {
     if (!EnsureBound()) return;
+    posing_ = pose || !posed_;
     if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
     dt *= std::isfinite(speed) ? Mathf::Max(0.0f, speed) : 0.0f;
     lastPassSeconds_ = dt;
@@ -298,7 +299,8 @@ void Animator::EvaluatePass(float dt) {
         bindings_.Mix(scratch_, run.weight, run.transformMask, run.propertyMask,
                       ctrl_->layers[l].blending == Ctrl::LayerBlending::Additive, final_);
     }
-    bindings_.Write(final_);
+    bindings_.Write(final_, posing_);
+    if (posing_) posed_ = true;
     FireEvents();
 }
 

@@ -1,6 +1,8 @@
 // Starts the render service with the run: the quality table, the screen size, and for
 // `--screenshot` runs an offscreen GPU context; then draws every frame in phase 8.
+#include "engine/animation/AnimationSystem.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Display.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/Renderer.h"
@@ -31,9 +33,17 @@ public:
                        std::to_string(config.windowWidth) + "x" + std::to_string(config.windowHeight));
         }
         FrameLoop::AddSystem(this);
+        // Far skeletons are posed less often; "far" is measured from the camera the player sees through.
+        AnimationSystem::Get().SetViewer([](Vector3& eye) {
+            const Camera* cam = Camera::main();
+            if (!cam) return false;
+            eye = cam->transform()->position();
+            return true;
+        });
         return true;
     }
     void Shutdown() override {
+        AnimationSystem::Get().SetViewer(nullptr);
         FrameLoop::RemoveSystem(this);
         Renderer::Shutdown();
     }
