@@ -203,6 +203,8 @@ void ThirdPersonController::DeadBranch() {
         rb->useGravity = true;
         rb->SetVelocity(transform()->up() * rb->velocity().y);
     }
+    // A driver who dies lets go of the vehicle: nobody is left to steer it.
+    if (VehicleInArea) VehicleInArea->IsOn = false;
 }
 
 void ThirdPersonController::Inputs() {
