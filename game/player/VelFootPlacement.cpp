@@ -164,9 +164,30 @@ void VelFootPlacement::PlaceFoot(AvatarIKGoal goal, Transform& foot, bool hit, c
     anim->SetIKRotation(goal, tilt * anim->GetIKRotation(goal));
 }
 
-void VelFootPlacement::FootCast(Transform& foot, Transform* baseUp, RaycastHit& out) const {
+void VelFootPlacement::LateUpdate() {
+    auto keep = [](Transform* baseUp, FootAxes& out) {
+        if (!baseUp) return;
+        out.up = baseUp->up();
+        out.forward = baseUp->forward();
+        out.known = true;
+    };
+    keep(LeftFootBase_UP.get(), leftSolved_);
+    keep(RightFootBase_UP.get(), rightSolved_);
+}
+
+VelFootPlacement::FootAxes VelFootPlacement::AxesOf(Transform* baseUp, const FootAxes& solved) const {
+    if (solved.known) return solved;
+    FootAxes a;
+    const Transform& t = baseUp ? *baseUp : *transform();
+    a.up = t.up();
+    a.forward = t.forward();
+    a.known = true;
+    return a;
+}
+
+void VelFootPlacement::FootCast(Transform& foot, const FootAxes& axes, RaycastHit& out) const {
     const Transform& body = *transform();
-    const Vector3 ahead = baseUp ? baseUp->forward() * 0.12f : Vector3::zero();
+    const Vector3 ahead = axes.forward * 0.12f;
     const Vector3 origin = foot.position() + body.up() * RaycastHeight + ahead;
     out = RaycastHit{};
     if (!Physics::SphereCast(origin, radius, -body.up(), out, RaycastMaxDistance, GroundLayers)) out = RaycastHit{};
@@ -184,10 +205,9 @@ void VelFootPlacement::PlaceMarker(Transform& marker, Transform& foot, const Ray
     }
 }
 
-float VelFootPlacement::SlopeHeight(Transform* baseUp) const {
-    if (!baseUp) return FootHeight;
+float VelFootPlacement::SlopeHeight(const FootAxes& axes) const {
     const Transform& body = *transform();
-    const Vector3 from = baseUp->up(), to = body.up();
+    const Vector3 from = axes.up, to = body.up();
     float s = Vector3::Angle(from, to);
     if (Vector3::Dot(Vector3::Cross(from, to), body.right()) < 0.f) s = -s;
     return Mathf::Clamp(FootHeight + s / -500.f, -0.2f, 0.2f);
@@ -220,13 +240,15 @@ void VelFootPlacement::FootPlacementPositions() {
         RightFootHeightFromGround = Ease(RightFootHeightFromGround, 0.5f * anim->GetFloat(RightFootHeightCurveName), 20.f, dt);
     }
 
-    FootCast(*LeftFoot, LeftFootBase_UP.get(), LeftHitPlaceBase);
-    FootCast(*RightFoot, RightFootBase_UP.get(), RightHitPlaceBase);
+    const FootAxes leftAxes = AxesOf(LeftFootBase_UP.get(), leftSolved_);
+    const FootAxes rightAxes = AxesOf(RightFootBase_UP.get(), rightSolved_);
+    FootCast(*LeftFoot, leftAxes, LeftHitPlaceBase);
+    FootCast(*RightFoot, rightAxes, RightHitPlaceBase);
     PlaceMarker(*LeftFootPlaceBase, *LeftFoot, LeftHitPlaceBase, LeftHit);
     PlaceMarker(*RightFootPlaceBase, *RightFoot, RightHitPlaceBase, RightHit);
 
-    LeftFootHeight = SlopeHeight(LeftFootBase_UP.get());
-    RightFootHeight = SlopeHeight(RightFootBase_UP.get());
+    LeftFootHeight = SlopeHeight(leftAxes);
+    RightFootHeight = SlopeHeight(rightAxes);
 
     if (LeftHit) {
         const Vector3 target = FootTarget(LeftHitPlaceBase, *LeftFootPlaceBase, LeftFootHeight, LeftFootHeightFromGround);

@@ -72,6 +72,7 @@ public:
     // ---- Operations ------------------------------------------------------------------------
     void Start() override;
     void OnAnimatorIK(int layerIndex) override;
+    void LateUpdate() override;
 
     void StartFootPlacement();
     void GetFootPlacementDependencies();
@@ -80,9 +81,18 @@ public:
     void DisableBlock();
 
 private:
-    void FootCast(engine::Transform& foot, engine::Transform* baseUp, engine::RaycastHit& out) const;
+    // The BASE UP markers' axes as the last pass left the feet (after the limbs were solved); the
+    // pass itself sees the freshly animated pose, whose feet have not been tilted yet.
+    struct FootAxes {
+        engine::Vector3 up, forward;
+        bool known = false;
+    };
+    FootAxes AxesOf(engine::Transform* baseUp, const FootAxes& solved) const;
+    FootAxes leftSolved_, rightSolved_;
+
+    void FootCast(engine::Transform& foot, const FootAxes& axes, engine::RaycastHit& out) const;
     void PlaceMarker(engine::Transform& marker, engine::Transform& foot, const engine::RaycastHit& hit, bool& flag) const;
-    float SlopeHeight(engine::Transform* baseUp) const;
+    float SlopeHeight(const FootAxes& axes) const;
     engine::Vector3 FootTarget(const engine::RaycastHit& hit, engine::Transform& marker, float slopeHeight,
                                float lift) const;
     void PlaceFoot(engine::AvatarIKGoal goal, engine::Transform& foot, bool hit, const engine::RaycastHit& ground,
