@@ -3,18 +3,27 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <algorithm>
+#include <cstdio>
+#include <queue>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/input/InputFeed.h"
 #include "engine/input/InputMap.h"
 #include "engine/scene/Content.h"
+#include "engine/scene/DiagText.h"
 #include "engine/scene/EngineSystem.h"
 #include "engine/scene/FrameLoop.h"
 #include "engine/scene/Time.h"
 
 namespace engine {
 namespace {
+
+// What a script may ask for, far beyond what any device sends in a frame.
+constexpr double kMaxAxisValue = 1000;         // a named axis: keys give -1..1, a mouse its pixels
+constexpr double kMaxScreenPosition = 100000;  // px, either side of the screen
+constexpr double kMaxScroll = 1000;            // wheel notches in one event
 
 // Scripted fingers get device ids of their own so they never merge with a real finger.
 constexpr int64_t kScriptTouchBase = int64_t{1} << 60;
@@ -41,8 +50,34 @@ struct Step {
     When hold;          // duration of a hold (at = length)
 };
 
-std::vector<Step> g_steps;
+// Pending steps, earliest first, one queue per unit (frames and seconds rise independently).
+// Ties and the order within a frame follow `seq`: file order, then releases in the order
+// their holds began. Only due steps are ever looked at, so a long script costs nothing per
+// frame for the steps still ahead of it.
+struct Queued {
+    double at;
+    uint64_t seq;
+    Step step;
+};
+struct Later {
+    bool operator()(const Queued& a, const Queued& b) const { return a.at != b.at ? a.at > b.at : a.seq > b.seq; }
+};
+using Queue = std::priority_queue<Queued, std::vector<Queued>, Later>;
+Queue g_byFrame, g_bySeconds;
+uint64_t g_nextSeq = 0;
 bool g_padConnected = false;
+
+void enqueue(Step s) {
+    Queue& q = s.when.seconds ? g_bySeconds : g_byFrame;
+    double at = s.when.at;
+    q.push(Queued{at, g_nextSeq++, std::move(s)});
+}
+
+void clearQueues() {
+    g_byFrame = Queue();
+    g_bySeconds = Queue();
+    g_nextSeq = 0;
+}
 
 bool due(const When& w) {
     if (w.seconds) return Time::time() + 1e-9 >= w.at;
@@ -103,15 +138,19 @@ public:
     const char* SystemName() const override { return "input script"; }
     int Priority() const override { return InputScript::kPriority; }
     void PlatformEvents() override {
+        std::vector<Queued> dueNow;
+        for (Queue* q : {&g_byFrame, &g_bySeconds})
+            while (!q->empty() && due(q->top().step.when)) {
+                dueNow.push_back(std::move(const_cast<Queued&>(q->top())));
+                q->pop();
+            }
+        if (dueNow.empty()) return;
+        std::sort(dueNow.begin(), dueNow.end(), [](const Queued& a, const Queued& b) { return a.seq < b.seq; });
         std::vector<Step> later;
-        std::vector<Step> keep;
-        for (auto& s : g_steps) {
-            if (due(s.when)) feedStep(s, later);
-            else keep.push_back(std::move(s));
-        }
-        // A hold of zero length releases in the same frame; the feed defers it a frame itself.
-        keep.insert(keep.end(), later.begin(), later.end());
-        g_steps.swap(keep);
+        for (auto& d : dueNow) feedStep(d.step, later);
+        // Releases queue only now, so none is fed in the frame its hold began (a zero-length
+        // hold releases a frame later, as the feed would defer it anyway).
+        for (auto& r : later) enqueue(std::move(r));
     }
 };
 ScriptSystem g_system;
@@ -193,7 +232,7 @@ public:
             if (relative) t.remove_prefix(1);
             auto at = when(t);
             if (!at) {
-                Fail("expected a frame number or seconds ('12', '1.5s', '+3'), got '" + w[0] + "'");
+                Fail("expected a frame number or seconds ('12', '1.5s', '+3'), got '" + DiagText::Clip(w[0]) + "'");
                 continue;
             }
             if (relative) {
@@ -228,20 +267,35 @@ private:
         return false;
     }
 
-    bool Float(const std::string& t, float& out, const char* what) {
+    // A finite number within [lo, hi]: a value no device could send would poison whatever
+    // accumulates it (a camera angle of 1e30 stays Infinity for good).
+    bool Float(const std::string& t, float& out, const char* what, double lo, double hi) {
         auto v = number(t);
         if (!v) {
-            Fail(std::string("expected a number for ") + what + ", got '" + t + "'");
+            Fail(std::string("expected a number for ") + what + ", got '" + DiagText::Clip(t) + "'");
+            return false;
+        }
+        if (*v < lo || *v > hi) {
+            Fail(std::string(what) + " must be within " + trim(lo) + ".." + trim(hi) + ", got '" + DiagText::Clip(t) + "'");
             return false;
         }
         out = static_cast<float>(*v);
         return true;
     }
+    static std::string trim(double d) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", d);
+        return buf;
+    }
+    bool Position(const std::string& tx, const std::string& ty, Step& s) {
+        return Float(tx, s.x, "x", -kMaxScreenPosition, kMaxScreenPosition) &&
+               Float(ty, s.y, "y", -kMaxScreenPosition, kMaxScreenPosition);
+    }
 
     bool Duration(const std::string& t, When& out) {
         auto d = when(t);
         if (!d) {
-            Fail("expected a duration in frames or seconds ('10', '0.5s'), got '" + t + "'");
+            Fail("expected a duration in frames or seconds ('10', '0.5s'), got '" + DiagText::Clip(t) + "'");
             return false;
         }
         out = *d;
@@ -250,7 +304,7 @@ private:
 
     bool Button(const std::string& name) {
         if (!Input::map().buttons.empty() && !Input::HasButton(name)) {
-            Fail("button '" + name + "' is not in the input map");
+            Fail("button '" + DiagText::Clip(name) + "' is not in the input map");
             return false;
         }
         return true;
@@ -259,7 +313,7 @@ private:
     bool Key(const std::string& name, int& code) {
         auto k = KeyCodeFromName(name);
         if (!k) {
-            Fail("unknown key '" + name + "'");
+            Fail("unknown key '" + DiagText::Clip(name) + "'");
             return false;
         }
         code = static_cast<int>(*k);
@@ -269,7 +323,7 @@ private:
     bool MouseButton(const std::string& t, int& code) {
         auto v = number(t);
         if (!v || *v != std::floor(*v) || *v < 0 || *v >= kMouseButtonCount) {
-            Fail("expected a mouse button 0.." + std::to_string(kMouseButtonCount - 1) + ", got '" + t + "'");
+            Fail("expected a mouse button 0.." + std::to_string(kMouseButtonCount - 1) + ", got '" + DiagText::Clip(t) + "'");
             return false;
         }
         code = static_cast<int>(*v);
@@ -279,7 +333,7 @@ private:
     bool TouchId(const std::string& t, int64_t& id) {
         auto v = number(t);
         if (!v || *v != std::floor(*v) || *v < 0 || *v > 1e9) {
-            Fail("expected a touch id (a whole number >= 0), got '" + t + "'");
+            Fail("expected a touch id (a whole number >= 0), got '" + DiagText::Clip(t) + "'");
             return false;
         }
         id = static_cast<int64_t>(*v);
@@ -301,12 +355,12 @@ private:
         if (a == "axis") {
             if (!Count(w, 4, "T axis AXIS VALUE")) return false;
             if (!Input::map().axes.empty() && !Input::HasAxis(w[2])) {
-                Fail("axis '" + w[2] + "' is not in the input map");
+                Fail("axis '" + DiagText::Clip(w[2]) + "' is not in the input map");
                 return false;
             }
             s.op = Op::Axis;
             s.name = w[2];
-            return Float(w[3], s.x, "the axis value");
+            return Float(w[3], s.x, "the axis value", -kMaxAxisValue, kMaxAxisValue);
         }
         if (a == "key") {
             if (w.size() < 4) {
@@ -318,7 +372,7 @@ private:
             if (v == "down" || v == "up") { s.op = v == "down" ? Op::KeyDown : Op::KeyUp; return Count(w, 4, "T key down|up KEY"); }
             if (v == "tap") { s.op = Op::KeyHold; s.hold = When{false, 1}; return Count(w, 4, "T key tap KEY"); }
             if (v == "hold") { s.op = Op::KeyHold; return Count(w, 5, "T key hold KEY DURATION") && Duration(w[4], s.hold); }
-            Fail("unknown key action '" + v + "'");
+            Fail("unknown key action '" + DiagText::Clip(v) + "'");
             return false;
         }
         if (a == "mouse") {
@@ -327,11 +381,12 @@ private:
                 return false;
             }
             const std::string& v = w[2];
-            if (v == "move") { s.op = Op::MouseMove; return Count(w, 5, "T mouse move X Y") && Float(w[3], s.x, "x") && Float(w[4], s.y, "y"); }
+            if (v == "move") { s.op = Op::MouseMove; return Count(w, 5, "T mouse move X Y") && Position(w[3], w[4], s); }
             if (v == "scroll") {
                 s.op = Op::MouseScroll;
-                if (w.size() == 4) return Float(w[3], s.y, "the scroll");
-                return Count(w, 5, "T mouse scroll DY [DX]") && Float(w[3], s.y, "the scroll") && Float(w[4], s.x, "the scroll");
+                if (w.size() == 4) return Float(w[3], s.y, "the scroll", -kMaxScroll, kMaxScroll);
+                return Count(w, 5, "T mouse scroll DY [DX]") && Float(w[3], s.y, "the scroll", -kMaxScroll, kMaxScroll) &&
+                       Float(w[4], s.x, "the scroll", -kMaxScroll, kMaxScroll);
             }
             if (v == "down" || v == "up" || v == "tap") {
                 if (!Count(w, 4, "T mouse down|up|tap BUTTON") || !MouseButton(w[3], s.code)) return false;
@@ -343,7 +398,7 @@ private:
                 s.op = Op::MouseHold;
                 return Count(w, 5, "T mouse hold BUTTON DURATION") && MouseButton(w[3], s.code) && Duration(w[4], s.hold);
             }
-            Fail("unknown mouse action '" + v + "'");
+            Fail("unknown mouse action '" + DiagText::Clip(v) + "'");
             return false;
         }
         if (a == "touch") {
@@ -355,7 +410,7 @@ private:
             if (!TouchId(w[3], s.id)) return false;
             if (v == "down" || v == "move") {
                 s.op = v == "down" ? Op::TouchDown : Op::TouchMove;
-                return Count(w, 6, "T touch down|move ID X Y") && Float(w[4], s.x, "x") && Float(w[5], s.y, "y");
+                return Count(w, 6, "T touch down|move ID X Y") && Position(w[4], w[5], s);
             }
             if (v == "up") {
                 s.op = Op::TouchUp;
@@ -363,10 +418,10 @@ private:
                     Fail("expected 'T touch up ID X Y'");
                     return false;
                 }
-                return Count(w, 6, "T touch up ID X Y") && Float(w[4], s.x, "x") && Float(w[5], s.y, "y");
+                return Count(w, 6, "T touch up ID X Y") && Position(w[4], w[5], s);
             }
             if (v == "cancel") { s.op = Op::TouchCancel; return Count(w, 4, "T touch cancel ID"); }
-            Fail("unknown touch action '" + v + "'");
+            Fail("unknown touch action '" + DiagText::Clip(v) + "'");
             return false;
         }
         if (a == "pad") {
@@ -378,26 +433,28 @@ private:
             if (v == "axis") {
                 auto ax = GamepadAxisFromName(w[3]);
                 if (!ax) {
-                    Fail("unknown pad axis '" + w[3] + "'");
+                    Fail("unknown pad axis '" + DiagText::Clip(w[3]) + "'");
                     return false;
                 }
                 s.op = Op::PadAxis;
                 s.code = static_cast<int>(*ax);
-                return Count(w, 5, "T pad axis AXIS VALUE") && Float(w[4], s.x, "the axis value");
+                bool trigger = *ax == GamepadAxis::LeftTrigger || *ax == GamepadAxis::RightTrigger;
+                return Count(w, 5, "T pad axis AXIS VALUE") &&
+                       Float(w[4], s.x, trigger ? "a trigger" : "a stick axis", trigger ? 0.0 : -1.0, 1.0);
             }
             auto b = GamepadButtonFromName(w[3]);
             if (!b) {
-                Fail("unknown pad button '" + w[3] + "'");
+                Fail("unknown pad button '" + DiagText::Clip(w[3]) + "'");
                 return false;
             }
             s.code = static_cast<int>(*b);
             if (v == "down" || v == "up") { s.op = v == "down" ? Op::PadDown : Op::PadUp; return Count(w, 4, "T pad down|up BUTTON"); }
             if (v == "tap") { s.op = Op::PadHold; s.hold = When{false, 1}; return Count(w, 4, "T pad tap BUTTON"); }
             if (v == "hold") { s.op = Op::PadHold; return Count(w, 5, "T pad hold BUTTON DURATION") && Duration(w[4], s.hold); }
-            Fail("unknown pad action '" + v + "'");
+            Fail("unknown pad action '" + DiagText::Clip(v) + "'");
             return false;
         }
-        Fail("unknown action '" + a + "'");
+        Fail("unknown action '" + DiagText::Clip(a) + "'");
         return false;
     }
 
@@ -408,14 +465,37 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A script is text; a binary file is refused without its bytes reaching the terminal.
+bool looksBinary(std::string_view text, const std::string& sourceName) {
+    int line = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') ++line;
+        if ((c < 0x20 && c != '\n' && c != '\r' && c != '\t') || c == 0x7f) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02x", c);
+            Diag::Error(DiagText::Clip(sourceName, 200) + ": not a text file (byte " + code + " on line " +
+                        std::to_string(line) + "); input script refused");
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool InputScript::LoadText(std::string_view text, const std::string& sourceName) {
+    if (looksBinary(text, sourceName)) return false;
     std::vector<Step> steps;
     ScriptParser parser(sourceName);
     if (!parser.Parse(text, steps)) {
         Diag::Error(sourceName + ": input script refused (" + std::to_string(parser.errors()) + " fault(s))");
         return false;
     }
-    g_steps = std::move(steps);
+    clearQueues();
+    for (auto& st : steps) enqueue(std::move(st));
     g_padConnected = false;
     FrameLoop::AddSystem(&g_system);
     return true;
@@ -423,7 +503,7 @@ bool InputScript::LoadText(std::string_view text, const std::string& sourceName)
 
 bool InputScript::LoadFile(const std::string& path) {
     std::string error;
-    auto text = Content::ReadFile(path, &error);
+    auto text = Content::ReadFile(path, &error, kMaxFileBytes);
     if (!text) {
         Diag::Error("--input-script: cannot read '" + path + "': " + error);
         return false;
@@ -432,13 +512,13 @@ bool InputScript::LoadFile(const std::string& path) {
 }
 
 void InputScript::Stop() {
-    g_steps.clear();
+    clearQueues();
     if (g_padConnected) InputFeed::GamepadDisconnected(InputFeed::kScriptPad);
     g_padConnected = false;
     FrameLoop::RemoveSystem(&g_system);
 }
 
-bool InputScript::running() { return !g_steps.empty(); }
-size_t InputScript::pendingSteps() { return g_steps.size(); }
+bool InputScript::running() { return !g_byFrame.empty() || !g_bySeconds.empty(); }
+size_t InputScript::pendingSteps() { return g_byFrame.size() + g_bySeconds.size(); }
 
 }  // namespace engine

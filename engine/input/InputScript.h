@@ -21,6 +21,10 @@ public:
     static bool running();         // a script is loaded and has steps left
     static size_t pendingSteps();  // steps not yet fed (releases of holds included)
 
+    // Far above any real script (about 800,000 lines); larger files, and endless ones such as
+    // /dev/zero, are refused unread.
+    static constexpr size_t kMaxFileBytes = size_t{16} << 20;
+
     // Feeds its events just before the input step picks them up, in the same frame.
     static constexpr int kPriority = Input::kEventsPriority - 1;
 };

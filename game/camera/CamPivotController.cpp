@@ -1,5 +1,6 @@
 #include "game/camera/CamPivotController.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -144,6 +145,9 @@ void CamPivotController::LookStep() {
     const float k = Aiming ? 50.f : 100.f;
     xmouse = s * k * VelInput::GetAxis(VelInput::Axis::RotateVertical) * dt;
     ymouse = s * k * VelInput::GetAxis(VelInput::Axis::RotateHorizontal) * dt;
+    // One non-finite look input would leave the angles Infinity or NaN for good.
+    if (!std::isfinite(xmouse)) xmouse = 0.f;
+    if (!std::isfinite(ymouse)) ymouse = 0.f;
 
     rotxtarget = Mathf::Clamp(rotxtarget - xmouse * RotationSpeed, MinRotation, MaxRotation);
     // Eased by the physics step length, so slow motion slows the pitch response too.

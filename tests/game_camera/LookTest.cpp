@@ -2,6 +2,9 @@
 // recoil kick that eases away.
 #include "CamRigFixture.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace engine;
 
 namespace {
@@ -80,6 +83,25 @@ TEST_F(LookTest, YawFollowsHorizontalLookAndStartsAtThePlayersYaw) {
     EXPECT_NEAR(rig->rotY, 40.f + 6 * 2.5f, 1e-3f);
     EXPECT_NEAR(rig->ymouse, 0.5f, 1e-4f);
     EXPECT_NEAR(Pivot().eulerAngles().y, rig->rotY, 1e-2f);
+}
+
+// A look input that is not a number, or overflows once scaled, leaves the view where it was
+// instead of turning every angle into Infinity or NaN for good.
+TEST_F(LookTest, ANonFiniteLookInputIsIgnored) {
+    Step();
+    const float bad[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN(), 3e38f};
+    for (float v : bad) {
+        SCOPED_TRACE(v);
+        Look(v, v);
+        Step(2);
+        EXPECT_EQ(rig->rotY, 0.f);
+        EXPECT_EQ(rig->rotxtarget, 0.f);
+        EXPECT_TRUE(std::isfinite(Pivot().eulerAngles().y));
+    }
+    Look(0.3f, 0);
+    Step(2);
+    EXPECT_NEAR(rig->rotY, 2 * 2.5f, 1e-3f);
 }
 
 TEST_F(LookTest, AimingTurnsWithTheAimSliderAtHalfTheRate) {

@@ -42,6 +42,8 @@ const TimelineCase kTimelines[] = {
     {"key drives the bound button", "1 key down Space\n3 key up Space", {"DH-", "-H-", "--U"}},
     {"pad drives the bound button", "1 pad tap a", {"DH-", "--U"}},
     {"press and release in one frame", "2 press Jump\n2 release Jump", {"---", "DH-", "--U"}},
+    {"lines out of time order", "4 release Jump\n2 press Jump", {"---", "DH-", "-H-", "--U"}},
+    {"frames and seconds mixed", "5 release Jump\n0.04s press Jump", {"---", "---", "DH-", "-H-", "--U"}},
     {"comments and blank lines", "# a comment\n\n   \n2 press Jump # trailing\n", {"---", "DH-", "-H-"}},
 };
 
@@ -138,6 +140,16 @@ const BadScript kBadScripts[] = {
     {"1 pad axis middle 1", "bad.txt:1: unknown pad axis 'middle'"},
     {"1 press \"Jump", "bad.txt:1: unclosed quote"},
     {"1s press Jump\n+2 release Jump", "bad.txt:2: a relative time must use the unit"},
+    // Values no device sends: refused at load rather than fed into the game.
+    {"1 axis \"Mouse X\" 1e30", "bad.txt:1: the axis value must be within -1000..1000, got '1e30'"},
+    {"1 axis Horizontal 1e39", "bad.txt:1: the axis value must be within -1000..1000"},
+    {"1 axis Horizontal nan", "bad.txt:1: expected a number for the axis value"},
+    {"1 mouse move 640 -inf", "bad.txt:1: expected a number for y"},
+    {"1 mouse move 2e5 10", "bad.txt:1: x must be within -100000..100000"},
+    {"1 mouse scroll 1e9", "bad.txt:1: the scroll must be within -1000..1000"},
+    {"1 touch down 0 10 1e30", "bad.txt:1: y must be within -100000..100000"},
+    {"1 pad axis leftx 1.5", "bad.txt:1: a stick axis must be within -1..1, got '1.5'"},
+    {"1 pad axis righttrigger -0.5", "bad.txt:1: a trigger must be within 0..1"},
 };
 
 TEST_F(Scripts, BadLinesRefuseTheWholeScriptNamingFileAndLine) {
