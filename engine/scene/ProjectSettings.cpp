@@ -28,6 +28,7 @@ std::array<std::string, ProjectSettings::kLayerCount>& ProjectSettings::layers()
         t[15] = "Ragdoll";
         t[16] = "Bullet";
         t[17] = "Trigger";
+        t[18] = "Decoration";
         return t;
     }();
     return table;

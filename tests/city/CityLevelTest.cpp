@@ -20,6 +20,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Decal.h"
@@ -102,6 +103,49 @@ TEST_F(CityLevel, LoadsWithoutDiagnosticsAndKeepsTheLayoutsTagsAndLayers) {
         EXPECT_TRUE(rb->isKinematic);
         EXPECT_NE(g->GetComponent<MeshRenderer>(), nullptr);
     }
+}
+
+TEST_F(CityLevel, ShopAwningsStopTheCameraAndLetCharactersPass) {
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(PhysicsSettings::Load());
+    const int decoration = LayerMask::NameToLayer("Decoration");
+    ASSERT_GE(decoration, 0);
+    // Characters and their ragdolls pass through decoration; what the camera rig avoids does not.
+    for (const char* passes : {"Player", "Enemy", "Ragdoll"})
+        EXPECT_TRUE(Physics::GetIgnoreLayerCollision(decoration, LayerMask::NameToLayer(passes))) << passes;
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(decoration, LayerMask::NameToLayer("Default")));
+    const LayerMask camera = LayerMask::GetMask({"Default", "Terrain", "Walls", "Decoration"});
+    const LayerMask ground = LayerMask::GetMask({"Default", "Terrain", "Walls"});
+    int shops = 0;
+    for (const tools::CityBox& b : Layout().boxes) {
+        if (b.kind != "building" || b.floors < 2) continue;
+        SCOPED_TRACE(b.name);
+        const Vector3 mn = b.position - b.size * 0.5f, mx = b.position + b.size * 0.5f;
+        // Each face has one, over the pavement in front of the shop windows.
+        for (const char* face : {"S", "N", "W", "E"}) {
+            GameObject* a = Find(b.name + "_Awning_" + face);
+            ASSERT_NE(a, nullptr) << face;
+            EXPECT_EQ(a->layer(), decoration);
+            ASSERT_NE(a->GetComponent<BoxCollider>(), nullptr);
+        }
+        // Straight down in front of the middle of the south face: the camera meets the awning's
+        // top; a character's ground ray goes on through it (to the pavement, or a dumpster on it).
+        RaycastHit hit;
+        const float x = (mn.x + mx.x) * 0.5f, z = mn.z - 0.45f;
+        ASSERT_TRUE(Down(x, z, hit, camera));
+        EXPECT_NEAR(hit.point.y, mn.y + 2.95f, 0.02f);
+        EXPECT_EQ(hit.collider->gameObject()->name(), b.name + "_Awning_S");
+        ASSERT_TRUE(Down(x, z, hit, ground));
+        EXPECT_LT(hit.point.y, mn.y + 2.0f) << hit.collider->gameObject()->name();
+        ++shops;
+    }
+    EXPECT_GT(shops, 10);
+    // Tree crowns hide a character as well as awnings do.
+    GameObject* tree = nullptr;
+    for (Transform* root : scene->roots())
+        if (!tree) tree = FindIn(root->gameObject(), "Crown");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->layer(), decoration);
 }
 
 TEST_F(CityLevel, GroundUnderFootIsTaggedForFootsteps) {

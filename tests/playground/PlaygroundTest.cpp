@@ -228,16 +228,20 @@ TEST_F(Playground, RouteWalkEndsOnThePromenadeWithoutFallingOrSticking) {
     ASSERT_TRUE(LoadPlayground()) << SceneManager::lastError();
     Frames(25);  // settle on the pavement
     Vector3 start = Where();
-    ASSERT_NEAR(start.y, 0.15f, 0.1f) << "the player should stand on the pavement at the start";
+    ASSERT_NEAR(start.y, 0.15f, 0.1f) << "the player should stand on the promenade at the start";
+    EXPECT_LT(start.z, -6.0f) << "the player starts on the open promenade, out of the alley";
 
-    // South off the pavement kerb onto the road, west along it, south up the promenade kerb,
-    // then a run east along the promenade.
+    // From the promenade north off its kerb onto the road, across it between the parked cars,
+    // up the pavement kerb, a run east along the pavement under the shop awnings, then back
+    // west and across the road and up onto the promenade.
     const Waypoint route[] = {
-        {"down the kerb onto the road", 75.0f, 3.0f, false, 6.0f},
-        {"across the road", 72.5f, -3.0f, true, 6.0f},
-        {"up the promenade kerb", 72.5f, -9.0f, false, 6.0f},
-        {"run east along the promenade", 85.0f, -9.5f, true, 8.0f},
-        {"turn back west", 78.0f, -8.0f, false, 6.0f},
+        {"down the promenade kerb onto the road", 76.0f, -3.0f, false, 6.0f},
+        {"across the road", 76.0f, 3.0f, true, 6.0f},
+        {"up the pavement kerb", 76.0f, 8.5f, false, 6.0f},
+        {"run east under the awnings", 85.0f, 9.5f, true, 8.0f},
+        {"back west along the pavement", 78.0f, 8.5f, false, 6.0f},
+        {"down onto the road behind the parked car", 78.0f, 2.0f, false, 6.0f},
+        {"up onto the promenade", 78.0f, -8.0f, false, 6.0f},
     };
     float lowest = start.y;
     for (const Waypoint& w : route) {
@@ -264,7 +268,6 @@ TEST_F(Playground, WalkingIntoTheWaterReachesTheDeadZone) {
     Frames(25);
     // Through the gap in the railing and down the embankment.
     const Waypoint route[] = {
-        {"to the road", 72.5f, 2.0f, false, 6.0f},
         {"to the railing gap", 72.5f, -11.0f, false, 8.0f},
         {"into the water", 72.5f, -22.0f, false, 8.0f},
     };
@@ -292,6 +295,59 @@ TEST_F(Playground, WalkingIntoTheWaterReachesTheDeadZone) {
     const auto lines = log.Game();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Killed by Dead Zone"), lines.end());
     EXPECT_EQ(Player()->Health, 0.f);
+}
+
+TEST_F(Playground, TheCameraStaysOutOfTheShopAwningsInTheAlley) {
+    ASSERT_TRUE(LoadPlayground()) << SceneManager::lastError();
+    // The awnings over the alley's shop fronts are colliders the camera rig keeps out of.
+    for (const char* name : {"Building_1_0_0_Awning_E", "Building_1_0_2_Awning_W"}) {
+        GameObject* a = FindGameObject(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->layer(), LayerMask::NameToLayer("Decoration"));
+    }
+    auto* rig = FindObjectOfType<CamPivotController>();
+    ASSERT_NE(rig, nullptr);
+    EXPECT_TRUE(rig->CameraCollisionLayer.Contains(LayerMask::NameToLayer("Decoration")));
+    Frames(25);
+    // Across the road and into the 2 m alley between the two southern buildings, as a player
+    // would at the start; the view of the head is never cut by an awning.
+    const LayerMask decoration = LayerMask::GetMask({"Decoration"});
+    int inAlley = 0;
+    auto check = [&](const char* where) {
+        Vector3 head = Where() + Vector3::up() * 2.0f;
+        Vector3 cam = GameManagerAndUI::mainCam->transform()->position();
+        RaycastHit hit;
+        EXPECT_FALSE(Physics::Linecast(cam, head, hit, decoration, QueryTriggerInteraction::Ignore))
+            << where << ": the camera at (" << cam.x << ", " << cam.y << ", " << cam.z << ") sees the head through "
+            << (hit.collider ? hit.collider->gameObject()->name() : std::string("?"));
+    };
+    const Waypoint route[] = {
+        {"across the road", 75.0f, 3.0f, false, 8.0f},
+        {"into the alley", 75.0f, 12.0f, false, 6.0f},
+        {"deep in the alley", 75.0f, 20.0f, false, 8.0f},
+    };
+    for (const Waypoint& w : route) {
+        std::string failure;
+        ASSERT_TRUE(Walk(w, failure)) << failure;
+        check(w.what);
+        if (Where().z > 10.5f) ++inAlley;
+    }
+    // Standing in the alley, looking down and up: the camera swings up toward the awnings and
+    // down again, and is kept out of them all the way.
+    auto* rigT = rig->transform();
+    float lowestPitch = 1e9f, highestPitch = -1e9f;
+    for (float look : {1.0f, -1.0f}) {
+        InputFeed::VirtualAxis("Mouse Y", look);
+        for (int i = 0; i < 40; ++i) {
+            Frames(1);
+            const float pitch = Mathf::DeltaAngle(0.0f, rigT->eulerAngles().x);
+            lowestPitch = std::min(lowestPitch, pitch), highestPitch = std::max(highestPitch, pitch);
+            check(look > 0 ? "looking one way in the alley" : "looking the other way in the alley");
+        }
+    }
+    InputFeed::VirtualAxis("Mouse Y", 0);
+    EXPECT_GT(highestPitch - lowestPitch, 30.0f) << "the look input should swing the camera";
+    EXPECT_GE(inAlley, 2);
 }
 
 }  // namespace

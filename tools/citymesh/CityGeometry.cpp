@@ -135,6 +135,25 @@ void Obstacle(GeoMesh& m, const CityBox& b, engine::RandomStream& rng) {
 
 enum class Style { Punched, Strip, Curtain };
 
+// Shop awnings: from kAwningTop above the ground floor at the wall, kAwningOut out from it and
+// kAwningDrop lower at the front edge, with a valance hanging kAwningValance below that; they
+// stop kAwningInset short of each corner.
+constexpr float kAwningTop = 2.95f, kAwningOut = 0.9f, kAwningDrop = 0.35f, kAwningValance = 0.21f, kAwningInset = 0.3f;
+
+struct Side {
+    Vector3 origin, along, n;
+    float length;
+};
+
+// The four faces of a building box: start corner at ground level, direction along the face,
+// outward normal, length.
+std::array<Side, 4> SidesOf(const Vector3& mn, const Vector3& mx) {
+    return {{{{mn.x, 0, mn.z}, Vector3::right(), Vector3::back(), mx.x - mn.x},
+             {{mx.x, 0, mx.z}, Vector3::left(), Vector3::forward(), mx.x - mn.x},
+             {{mn.x, 0, mx.z}, Vector3::back(), Vector3::left(), mx.z - mn.z},
+             {{mx.x, 0, mn.z}, Vector3::forward(), Vector3::right(), mx.z - mn.z}}};
+}
+
 void Window(GeoMesh& m, const Vector3& centre, const Vector3& along, const Vector3& n, float w, float h, const Color& glass,
             const Color& frame, bool framed) {
     Vector3 up = Vector3::up();
@@ -188,14 +207,7 @@ void Building(GeoMesh& m, const CityBox& b, engine::RandomStream& rng) {
                   GeoMesh::kAll & ~GeoMesh::kNegY);
     }
     // Windows on each face.
-    struct Side {
-        Vector3 origin, along, n;
-        float length;
-    };
-    const Side sides[4] = {{{mn.x, 0, mn.z}, Vector3::right(), Vector3::back(), mx.x - mn.x},
-                           {{mx.x, 0, mx.z}, Vector3::left(), Vector3::forward(), mx.x - mn.x},
-                           {{mn.x, 0, mx.z}, Vector3::back(), Vector3::left(), mx.z - mn.z},
-                           {{mx.x, 0, mn.z}, Vector3::forward(), Vector3::right(), mx.z - mn.z}};
+    const std::array<Side, 4> sides = SidesOf(mn, mx);
     const Color glassBase = style == Style::Curtain ? Color(0.2f, 0.32f, 0.42f) : Color(0.14f, 0.18f, 0.24f);
     const Color awning = std::array<Color, 4>{Color(0.7f, 0.16f, 0.14f), Color(0.15f, 0.4f, 0.3f), Color(0.2f, 0.3f, 0.55f),
                                               Color(0.85f, 0.62f, 0.15f)}[static_cast<size_t>(rng.Range(0, 4))];
@@ -217,10 +229,11 @@ void Building(GeoMesh& m, const CityBox& b, engine::RandomStream& rng) {
                     Window(m, c, s.along, s.n, bay * 0.78f, 2.3f, glass(), dark, true);
                 }
                 if (floors > 1) {
-                    Vector3 a = s.origin + Vector3(0, y0 + 2.95f, 0) + s.along * 0.3f, e = a + s.along * (s.length - 0.6f);
-                    Vector3 out = s.n * 0.9f, drop = Vector3(0, -0.35f, 0);
+                    Vector3 a = s.origin + Vector3(0, y0 + kAwningTop, 0) + s.along * kAwningInset,
+                            e = a + s.along * (s.length - 2 * kAwningInset);
+                    Vector3 out = s.n * kAwningOut, drop = Vector3(0, -kAwningDrop, 0), valance = Vector3(0, -kAwningValance, 0);
                     m.Quad(M::Plaster, a, e, e + out + drop, a + out + drop, (s.n + Vector3(0, 2.5f, 0)).normalized(), awning);
-                    m.Quad(M::Plaster, a + out + drop, e + out + drop, e + out + drop * 1.6f, a + out + drop * 1.6f, s.n,
+                    m.Quad(M::Plaster, a + out + drop, e + out + drop, e + out + drop + valance, a + out + drop + valance, s.n,
                            Scale(awning, 0.8f));
                 }
                 continue;
@@ -302,6 +315,28 @@ GeoMesh CityGeometry::DoorLeaf(const Vector3& size, const Color& colour) {
                Scale(colour, 0.55f));
     }
     return m;
+}
+
+std::vector<CityBox> CityGeometry::Awnings(const CityBox& b) {
+    std::vector<CityBox> out;
+    if (b.kind != "building" || std::max(1, b.floors) < 2) return out;
+    const Vector3 mn = b.position - b.size * 0.5f, mx = b.position + b.size * 0.5f;
+    const char* faces[4] = {"S", "N", "W", "E"};
+    const std::array<Side, 4> sides = SidesOf(mn, mx);
+    for (size_t i = 0; i < sides.size(); ++i) {
+        const Side& s = sides[i];
+        const float length = s.length - 2 * kAwningInset;
+        const float top = mn.y + kAwningTop, bottom = top - kAwningDrop - kAwningValance;
+        CityBox a;
+        a.name = b.name + "_Awning_" + faces[i];
+        a.kind = "awning";
+        a.layer = kDecorationLayer;
+        a.position = s.origin + s.along * (s.length * 0.5f) + s.n * (kAwningOut * 0.5f) + Vector3(0, (top + bottom) * 0.5f, 0);
+        const bool alongX = std::fabs(s.along.x) > 0.5f;
+        a.size = alongX ? Vector3(length, top - bottom, kAwningOut) : Vector3(kAwningOut, top - bottom, length);
+        out.push_back(std::move(a));
+    }
+    return out;
 }
 
 std::map<std::string, GeoMesh> CityGeometry::Build(const CityLayout& city) {

@@ -6,6 +6,7 @@
 // lane edges; crossings become zebra stripes; railings become posts and rails.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tools/city/CityLayout.h"
 #include "tools/citymesh/GeoMesh.h"
@@ -21,6 +22,11 @@ public:
     static std::string ChunkOf(const CityLayout& city, float x, float z);
     // A sliding door leaf, centred on its origin (size in m).
     static GeoMesh DoorLeaf(const engine::Vector3& size, const engine::Color& colour);
+    // The shop awnings over a building's ground floor, as the boxes a camera keeps out of
+    // (layer "Decoration": characters walk under them, the camera rig collides with them).
+    // Buildings of one storey have none.
+    static std::vector<CityBox> Awnings(const CityBox& building);
+    static constexpr const char* kDecorationLayer = "Decoration";
 };
 
 }  // namespace tools

@@ -211,6 +211,12 @@ CityLevel::Output CityLevel::Build(const CityLayout& city, const std::string& fr
         if (p.tag != "Untagged") root["tag"] = p.tag;
         AddComponent(root, "MeshRenderer", Renderer(meshPath, {M::Props}));
         AddComponent(root, "BoxCollider", BoxColliderFields(p.colliderSize, p.colliderCenter));
+        if (p.cameraBlockerSize.sqrMagnitude() > 0) {
+            Json blocker = Object(p.cameraBlockerName);
+            blocker["layer"] = CityGeometry::kDecorationLayer;
+            AddComponent(blocker, "BoxCollider", BoxColliderFields(p.cameraBlockerSize, p.cameraBlockerCenter));
+            AddChild(root, std::move(blocker));
+        }
         out.Add("prefabs/city/" + name + ".json", Dump(Json{{"root", root}}));
         props[name] = std::move(p);
     }
@@ -250,6 +256,16 @@ CityLevel::Output CityLevel::Build(const CityLayout& city, const std::string& fr
         AddChild(colliders, std::move(o));
         ++out.colliders;
     }
+    // Decoration that can come between the camera and the player: a collider on the layer the
+    // camera rig keeps out of and characters pass through.
+    for (const CityBox& b : city.boxes)
+        for (const CityBox& a : CityGeometry::Awnings(b)) {
+            Json o = Object(a.name, a.position, a.rotation);
+            o["layer"] = a.layer;
+            AddComponent(o, "BoxCollider", BoxColliderFields(a.size));
+            AddChild(colliders, std::move(o));
+            ++out.colliders;
+        }
     // Invisible walls where the streets end, so nobody walks off the edge of the world.
     {
         float P = city.blockSize + city.streetWidth, half = city.streetWidth * 0.5f;

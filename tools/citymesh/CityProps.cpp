@@ -77,6 +77,10 @@ void Tree(CityProps::Prop& p) {
     m.Blob(0, {-0.8f, 3.6f, -0.5f}, {1.3f, 1.2f, 1.3f}, kLeaf, 4, 7, 73, 0.1f);
     p.colliderCenter = {0, 1.3f, 0};
     p.colliderSize = {0.45f, 2.6f, 0.45f};
+    // The crown's blobs, a little inside their outline.
+    p.cameraBlockerName = "Crown";
+    p.cameraBlockerCenter = {0, 3.9f, 0};
+    p.cameraBlockerSize = {3.2f, 2.6f, 3.2f};
     p.tintable = true;
 }
 

@@ -18,6 +18,11 @@ public:
         GeoMesh mesh;
         engine::Vector3 colliderCenter;  // m, own space
         engine::Vector3 colliderSize;    // m
+        // What can hide a character from the camera without stopping it (a tree's crown): a
+        // child collider on the decoration layer. Zero size = none.
+        std::string cameraBlockerName;
+        engine::Vector3 cameraBlockerCenter;  // m, own space
+        engine::Vector3 cameraBlockerSize;    // m
         std::string tag = "Untagged";
         bool tintable = false;           // copies take a colour of their own (cars, trees)
     };
