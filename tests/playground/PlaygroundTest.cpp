@@ -238,7 +238,7 @@ TEST_F(Playground, RouteWalkEndsOnThePromenadeWithoutFallingOrSticking) {
         {"down the promenade kerb onto the road", 76.0f, -3.0f, false, 6.0f},
         {"across the road", 76.0f, 3.0f, true, 6.0f},
         {"up the pavement kerb", 76.0f, 8.5f, false, 6.0f},
-        {"run east under the awnings", 85.0f, 9.5f, true, 8.0f},
+        {"run east under the awnings, short of the ragdoll zone", 81.0f, 9.5f, true, 8.0f},
         {"back west along the pavement", 78.0f, 8.5f, false, 6.0f},
         {"down onto the road behind the parked car", 78.0f, 2.0f, false, 6.0f},
         {"up onto the promenade", 78.0f, -8.0f, false, 6.0f},
