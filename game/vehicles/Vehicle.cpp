@@ -152,16 +152,15 @@ void Vehicle::UpdateWheelsMeshes() {
 void Vehicle::Overturned() {
     if (!CheckOverturned) return;
     Transform& t = *transform();
-    const Vector3 centre = t.position() + t.up() * OverturnedCheckOfsset.y + t.right() * OverturnedCheckOfsset.x +
-                           t.forward() * OverturnedCheckOfsset.z;
-    const std::vector<Collider*> touching =
-        Physics::OverlapBox(centre, OverturnedCheckScale, t.rotation(), WhatIsGround);
     const float roll = Mathf::DeltaAngle(0.f, t.eulerAngles().z);
     if (roll >= -45.f && roll <= 45.f) {
         IsOverturned = false;
         return;
     }
-    if (!touching.empty()) IsOverturned = true;
+    // Only a rolled vehicle needs the box: the query is the dearest part of the test.
+    const Vector3 centre = t.position() + t.up() * OverturnedCheckOfsset.y + t.right() * OverturnedCheckOfsset.x +
+                           t.forward() * OverturnedCheckOfsset.z;
+    if (Physics::CheckBox(centre, OverturnedCheckScale, t.rotation(), WhatIsGround)) IsOverturned = true;
     else if (!IsOverturned) return;
     t.SetRotation(TowardUpright(t, Time::deltaTime() * 0.3f));
 }

@@ -29,7 +29,13 @@ bool BroadphaseAccepts(const PhysicsWorld::QueryFilter& f, const btBroadphasePro
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (o->getUserIndex() == kKindBody) {
         auto* b = static_cast<const BodyProxy*>(o->getUserPointer());
-        return !b->solids.empty() && b != f.excludeBody;
+        if (b->solids.empty() || b == f.excludeBody) return false;
+        // A body none of whose shapes the query may see (a character's capsule and ragdoll
+        // bones under a ground query) is skipped before any narrow-phase work: a sweep that
+        // starts inside such a body would otherwise pay for a penetration solve only to drop it.
+        for (const ColliderProxy* c : b->solids)
+            if (Accepts(f, c)) return true;
+        return false;
     }
     if (o->getUserIndex() == kKindCollider) return Accepts(f, static_cast<const ColliderProxy*>(o->getUserPointer()));
     return false;
@@ -131,41 +137,59 @@ public:
         : world_(w), filter_(f), from_(from), to_(to), all_(all) {
         m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
     }
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return BroadphaseAccepts(filter_, proxy); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!BroadphaseAccepts(filter_, proxy)) return false;
+        // A static box (most of a level) is answered exactly here: Bullet's iterative convex
+        // cast would cost far more and only be refined to the same answer afterwards.
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() != kKindCollider) return true;
+        auto* c = static_cast<ColliderProxy*>(o->getUserPointer());
+        if (!c->shape || c->shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
+        const_cast<RayCollector*>(this)->Consider(o, c, 1.f, btVector3(0, 0, 0), false);
+        return false;
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const btCollisionObject* obj = r.m_collisionObject;
         int child = r.m_localShapeInfo && obj->getUserIndex() == kKindBody ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderProxy* c = world_.ColliderOf(obj, child);
         if (!Accepts(filter_, c)) return m_closestHitFraction;
-        if (Contains(*c, from_, HitShapePose(obj, *c))) return m_closestHitFraction;
         btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        float fraction = r.m_hitFraction;
-        if (!RefineHit(c->shape.get(), HitShapePose(obj, *c), from_, to_, fraction, normal)) return m_closestHitFraction;
-        r.m_hitFraction = fraction;
+        return Consider(obj, c, r.m_hitFraction, normal, true);
+    }
+
+    RaycastHit best;
+    std::vector<RaycastHit> hits;
+
+private:
+    // One candidate shape: its exact entry point, kept when it is the nearest (or, collecting
+    // all, the nearest on that collider). Returns the closest fraction so far.
+    btScalar Consider(const btCollisionObject* obj, ColliderProxy* c, float fraction, btVector3 normal, bool fromBullet) {
+        if (!fromBullet && !Accepts(filter_, c)) return m_closestHitFraction;
+        const btTransform pose = HitShapePose(obj, *c);
+        if (Contains(*c, from_, pose)) return m_closestHitFraction;
+        if (!RefineHit(c->shape.get(), pose, from_, to_, fraction, normal)) return m_closestHitFraction;
         float length = (to_ - from_).length();
-        btVector3 point = from_.lerp(to_, r.m_hitFraction);
+        btVector3 point = from_.lerp(to_, fraction);
         if (all_) {
             auto it = std::find_if(hits.begin(), hits.end(), [c](const RaycastHit& h) { return h.collider == c->collider; });
             if (it == hits.end()) {
                 hits.emplace_back();
-                FillHit(hits.back(), c, point, normal, r.m_hitFraction * length);
-            } else if (r.m_hitFraction * length < it->distance) {
-                FillHit(*it, c, point, normal, r.m_hitFraction * length);
+                FillHit(hits.back(), c, point, normal, fraction * length);
+            } else if (fraction * length < it->distance) {
+                FillHit(*it, c, point, normal, fraction * length);
             }
             m_collisionObject = obj;
             return m_closestHitFraction;  // keep looking
         }
         // Bullet prunes by its margin-padded fraction; after refining, a farther shape may still
         // arrive here (a thin deck on top of the ground): keep the nearest.
-        if (best && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
+        if (best && fraction >= m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = fraction;
         m_collisionObject = obj;
-        FillHit(best, c, point, normal, r.m_hitFraction * length);
-        return r.m_hitFraction;
+        FillHit(best, c, point, normal, fraction * length);
+        return fraction;
     }
 
-    RaycastHit best;
-    std::vector<RaycastHit> hits;
 
 private:
     PhysicsWorld& world_;
