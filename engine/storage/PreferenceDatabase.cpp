@@ -19,7 +19,10 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <cctype>
+#include <cstdio>
 #include <chrono>
+#include <deque>
 #include <ctime>
 #include <optional>
 #include <system_error>
@@ -126,7 +129,10 @@ struct PreferenceDatabase::Impl {
     Stmt upsert, erase, eraseAll, begin, commit, rollback;
     bool flushFailing = false;
 
-    enum class Outcome { Ok, Unusable, Failed };
+    // Unusable: the content is bad (salvage what reads, move it aside); Newer: ours, from a
+    // newer build (keep it, read it read-only); ReadOnly: it can be read but not written.
+    enum class Outcome { Ok, Unusable, Failed, Newer, ReadOnly };
+    bool readOnly = false;  // values came from a file this run cannot write
 
     // ----- memory side -----
 
@@ -252,6 +258,14 @@ struct PreferenceDatabase::Impl {
             detach();
             return Outcome::Unusable;
         }
+        if (version > kSchemaVersion) {
+            // A newer build wrote it (the player went back to an older one): its values are the
+            // player's progress, so it is kept as it is and only read.
+            reason = "has schema version " + std::to_string(version) + ", newer than the version " +
+                     std::to_string(kSchemaVersion) + " this build writes";
+            detach();
+            return Outcome::Newer;
+        }
         if (version != kSchemaVersion) {
             reason = "has schema version " + std::to_string(version) + "; this build reads version " +
                      std::to_string(kSchemaVersion);
@@ -320,7 +334,7 @@ struct PreferenceDatabase::Impl {
         if (sqlite3_db_readonly(db, "main") == 1) {
             reason = "can only be opened read-only";
             detach();
-            return Outcome::Failed;
+            return Outcome::ReadOnly;
         }
 
         // Nothing is written before the file has proved to be ours: a foreign file moved aside
@@ -382,6 +396,189 @@ struct PreferenceDatabase::Impl {
         table = std::move(loaded);
         file = path;
         return Outcome::Ok;
+    }
+
+    // Opens `path` for reading only, never writing a byte of it or beside it when the folder
+    // cannot be written either (then as immutable: nothing else may change it meanwhile).
+    int openForReading(const std::filesystem::path& path) {
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db, 1);
+            keepFilesOnClose(true);
+            rc = single("SELECT count(*) FROM sqlite_schema");
+            if (rc == SQLITE_OK) return rc;
+        }
+        detach();
+        // A WAL store in a read-only folder has no shared-memory file to open; a URI with
+        // immutable=1 reads it without one. The path is percent-encoded whole, so no part of
+        // it can read as a URI parameter.
+        std::string uri = "file:";
+        for (unsigned char c : path.string()) {
+            if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+                uri += static_cast<char>(c);
+            } else {
+                char buf[4];
+                std::snprintf(buf, sizeof buf, "%%%02X", c);
+                uri += buf;
+            }
+        }
+        uri += "?immutable=1";
+        rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db, 1);
+            rc = single("SELECT count(*) FROM sqlite_schema");
+            if (rc == SQLITE_OK) return rc;
+        }
+        detach();
+        return rc;
+    }
+
+    // True when the attached file is ours and holds the table this build reads.
+    bool readableSchema() {
+        int64_t appId = 0;
+        if (single("PRAGMA application_id", nullptr, &appId) != SQLITE_OK || appId != kApplicationId) return false;
+        std::vector<std::string> columns;
+        Stmt s;
+        if (prepare("SELECT name FROM pragma_table_info(?1) ORDER BY cid", s) != SQLITE_OK) return false;
+        sqlite3_bind_text(s.get(), 1, "preferences", -1, SQLITE_STATIC);
+        while (sqlite3_step(s.get()) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(s.get(), 0);
+            columns.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+        }
+        // A newer schema may add columns; the three this build knows must lead.
+        return columns.size() >= 3 && columns[0] == "key" && columns[1] == "kind" && columns[2] == "value";
+    }
+
+    // Reads rows in key order from the first key >= `from` (all when null), stopping at a key
+    // >= `to` (when given) or at the first row that cannot be read. Returns the last key read
+    // and whether the range ended cleanly.
+    struct ScanResult {
+        std::optional<std::string> last;
+        bool clean = false;
+    };
+    ScanResult scanRange(const std::string* from, const std::string* to, KeyMap<Value>& out, int& kept) {
+        ScanResult r;
+        Stmt s;
+        const char* sql = from ? "SELECT key, kind, value FROM preferences WHERE key >= ?1 ORDER BY key"
+                               : "SELECT key, kind, value FROM preferences ORDER BY key";
+        if (prepare(sql, s) != SQLITE_OK) return r;
+        if (from) sqlite3_bind_text(s.get(), 1, from->data(), static_cast<int>(from->size()), SQLITE_TRANSIENT);
+        int rc;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            const char* k = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+            std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(s.get(), 0)));
+            if (to && key >= *to) {
+                r.clean = true;
+                return r;
+            }
+            r.last = key;
+            int64_t kind = sqlite3_column_int64(s.get(), 1);
+            int64_t value = sqlite3_column_int64(s.get(), 2);
+            bool ok = sqlite3_column_type(s.get(), 0) == SQLITE_TEXT &&
+                      sqlite3_column_type(s.get(), 2) == SQLITE_INTEGER &&
+                      (kind == static_cast<int>(Kind::Int) || kind == static_cast<int>(Kind::Float)) &&
+                      value >= INT32_MIN && value <= INT32_MAX;
+            if (ok && out.insert_or_assign(std::move(key), Value{static_cast<Kind>(kind), static_cast<int32_t>(value)}).second)
+                ++kept;
+        }
+        r.clean = rc == SQLITE_DONE;
+        return r;
+    }
+
+    // A key strictly between a and b (a < b) in byte order, if there is room for one.
+    static std::optional<std::string> between(const std::string& a, const std::string& b) {
+        size_t n = std::max(a.size(), b.size()) + 1;
+        std::string x = a, y = b;
+        x.resize(n, '\0');
+        y.resize(n, '\0');
+        std::string mid(n, '\0');
+        unsigned carry = 0;  // (x + y) / 2, most significant byte first
+        for (size_t i = 0; i < n; ++i) {
+            unsigned sum = carry * 256 + static_cast<unsigned char>(x[i]) + static_cast<unsigned char>(y[i]);
+            mid[i] = static_cast<char>(sum / 2);
+            carry = sum % 2;
+        }
+        while (!mid.empty() && mid.back() == '\0') mid.pop_back();
+        if (mid <= a || mid >= b) return std::nullopt;
+        return mid;
+    }
+
+    // Reads every row that reads back. A damaged page stops a scan, so the scan restarts past
+    // it: from the far end backwards first, then from keys probed between the last rows read on
+    // either side, so rows on pages between damaged ones are found too. Only the rows on the
+    // damaged pages themselves (or below a damaged interior page) are lost.
+    int readRows(KeyMap<Value>& out, bool& complete) {
+        int kept = 0;
+        ScanResult head = scanRange(nullptr, nullptr, out, kept);
+        complete = head.clean;
+        if (complete) return kept;
+        std::optional<std::string> tailFirst;  // smallest key the backward scan reached
+        {
+            Stmt s;
+            if (prepare("SELECT key, kind, value FROM preferences ORDER BY key DESC", s) == SQLITE_OK) {
+                while (sqlite3_step(s.get()) == SQLITE_ROW) {
+                    const char* k = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+                    std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(s.get(), 0)));
+                    tailFirst = key;
+                    int64_t kind = sqlite3_column_int64(s.get(), 1);
+                    int64_t value = sqlite3_column_int64(s.get(), 2);
+                    bool ok = sqlite3_column_type(s.get(), 0) == SQLITE_TEXT &&
+                              sqlite3_column_type(s.get(), 2) == SQLITE_INTEGER &&
+                              (kind == static_cast<int>(Kind::Int) || kind == static_cast<int>(Kind::Float)) &&
+                              value >= INT32_MIN && value <= INT32_MAX;
+                    if (ok && out.insert_or_assign(std::move(key), Value{static_cast<Kind>(kind), static_cast<int32_t>(value)}).second)
+                        ++kept;
+                }
+            }
+        }
+        if (!head.last || !tailFirst || *head.last >= *tailFirst) return kept;
+        // Gaps of unread keys, each open at both ends, split breadth-first by probes; a gap
+        // split many times over lies within damage, and the probes are bounded in all.
+        struct Gap {
+            std::string lo, hi;
+            int depth;
+        };
+        std::deque<Gap> gaps{{*head.last, *tailFirst, 0}};
+        for (int probes = 0; probes < 4096 && !gaps.empty(); ++probes) {
+            Gap g = std::move(gaps.front());
+            gaps.pop_front();
+            if (g.depth > 40) continue;
+            auto mid = between(g.lo, g.hi);
+            if (!mid) continue;
+            ScanResult r = scanRange(&*mid, &g.hi, out, kept);
+            gaps.push_back({g.lo, *mid, g.depth + 1});
+            if (!r.last && !r.clean) gaps.push_back({*mid, g.hi, g.depth + 1});  // the probe landed on damage
+            else if (r.last && !r.clean) gaps.push_back({*r.last, g.hi, g.depth + 1});
+        }
+        return kept;
+    }
+
+    // The values of a store this run must not write. False (with the reason) when none can be read.
+    bool loadReadOnly(const std::filesystem::path& path, KeyMap<Value>& out, std::string& reason) {
+        int rc = openForReading(path);
+        if (rc != SQLITE_OK) {
+            reason = sqlite3_errstr(rc);
+            return false;
+        }
+        if (!readableSchema()) {
+            reason = "it holds no table of preferences this build can read";
+            detach();
+            return false;
+        }
+        bool complete = false;
+        readRows(out, complete);
+        detach();
+        if (!complete) reason = "some of its rows could not be read";
+        return true;
+    }
+
+    // Rows of a damaged store of ours (already moved aside to `path`) that still read back.
+    int salvage(const std::filesystem::path& path, KeyMap<Value>& out) {
+        if (openForReading(path) != SQLITE_OK) return 0;
+        bool complete = false;
+        int kept = readableSchema() ? readRows(out, complete) : 0;
+        detach();
+        return kept;
     }
 
     // Renames the file and its side files to <file>.corrupt-<UTC time>[-n]. A side file that
@@ -473,6 +670,8 @@ bool PreferenceDatabase::Open(const std::filesystem::path& directory) {
     m.committed.reset();
     m.unbackedChanges = 0;
     m.flushFailing = false;
+    m.readOnly = false;
+    m.file.clear();
 
     if (directory.empty()) {
         Diag::Error("PreferenceStore: Open() needs a directory; preferences will not be saved this run");
@@ -496,6 +695,26 @@ bool PreferenceDatabase::Open(const std::filesystem::path& directory) {
     }
     std::string reason;
     Impl::Outcome o = m.attach(path, reason);
+    bool exists = std::filesystem::is_regular_file(path, ec);
+    if (o == Impl::Outcome::Newer || o == Impl::Outcome::ReadOnly || (o == Impl::Outcome::Failed && exists)) {
+        // Never discard what the player has: use the values read-only for this run.
+        KeyMap<Value> loaded;
+        std::string why;
+        if (m.loadReadOnly(path, loaded, why)) {
+            m.table = std::move(loaded);
+            m.readOnly = true;
+            m.file = path;
+            Diag::Warning("PreferenceStore: " + quoted(path) + " " + reason + "; loaded its " +
+                          std::to_string(m.table.size()) + " value(s) read-only" + (why.empty() ? "" : " (" + why + ")") +
+                          ": changes will not be saved this run");
+            return false;
+        }
+        if (o == Impl::Outcome::Newer) {
+            Diag::Error("PreferenceStore: " + quoted(path) + " " + reason + " and cannot be read (" + why +
+                        "); it is kept as it is; preferences will not be saved this run");
+            return false;
+        }
+    }
     if (o == Impl::Outcome::Unusable) {
         std::filesystem::path target;
         std::string error;
@@ -504,9 +723,19 @@ bool PreferenceDatabase::Open(const std::filesystem::path& directory) {
                         "); preferences will not be saved this run");
             return false;
         }
-        Diag::Error("PreferenceStore: " + quoted(path) + " " + reason + "; moved it to " + quoted(target) +
-                    " and started a fresh store");
+        KeyMap<Value> salvaged;
+        int kept = m.salvage(target, salvaged);
+        std::string why = reason;
         o = m.attach(path, reason);
+        if (o == Impl::Outcome::Ok && kept > 0) {
+            for (auto& [key, v] : salvaged) m.write(key, v);
+            m.flush();
+            Diag::Error("PreferenceStore: " + quoted(path) + " " + why + "; moved it to " + quoted(target) +
+                        " and started a fresh store with the " + std::to_string(kept) + " row(s) that could still be read");
+        } else {
+            Diag::Error("PreferenceStore: " + quoted(path) + " " + why + "; moved it to " + quoted(target) +
+                        " and started a fresh store");
+        }
     }
     if (o != Impl::Outcome::Ok) {
         Diag::Error("PreferenceStore: cannot use " + quoted(path) + " (" + reason +
@@ -525,6 +754,10 @@ void PreferenceDatabase::Close() {
         m.group.reset();
         m.groupDepth = 0;
     }
+    if (m.readOnly) {
+        m.readOnly = false;
+        m.file.clear();
+    }
     if (!m.db) return;
     if (!m.flush())
         Diag::Error("PreferenceStore: closed " + quoted(m.file) + " with " + std::to_string(m.committed.size()) +
@@ -537,6 +770,8 @@ void PreferenceDatabase::Close() {
 }
 
 bool PreferenceDatabase::IsOpen() const { return impl_->db != nullptr; }
+
+bool PreferenceDatabase::IsReadOnly() const { return impl_->readOnly; }
 
 std::filesystem::path PreferenceDatabase::FilePath() const { return impl_->file; }
 

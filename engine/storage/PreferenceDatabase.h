@@ -16,10 +16,13 @@
 // Reading the other kind behaves as if the key were absent for that kind (GetInt on a float key
 // yields 0, GetFloat on an int key yields 0.0f); HasKey is true for either kind.
 //
-// Failures never reach the caller as crashes or exceptions: a store file that is damaged, is not
-// a database or holds another schema is moved aside and replaced by a fresh one; a flush that
-// fails keeps its changes in memory and tries again at the next flush. Each case writes one
-// engine diagnostic naming the file.
+// Failures never reach the caller as crashes or exceptions, and never throw away what can be
+// read: a store file that is damaged, is not a database or holds another schema is moved aside
+// and replaced by a fresh one holding every row that still read back from it; a store written
+// by a newer build, or one this run can only read (a read-only file or folder), is kept as it
+// is and its values are used read-only (IsReadOnly(): changes live in memory only, not saved);
+// a flush that fails keeps its changes in memory and tries again at the next flush. Each case
+// writes one engine diagnostic naming the file.
 //
 // Not thread-safe: the game's main thread owns the store.
 #include <cstdint>
@@ -43,15 +46,18 @@ public:
     // Attaches the store to <directory>/prefs.sqlite, creating folders and file as needed, and
     // loads its keys. Whatever the in-memory table held before is replaced (a warning names the
     // number of unsaved changes dropped). An already open file is flushed and closed first.
-    // Returns false (after one diagnostic) when no file could be used; the store then stays in
-    // memory, empty. Refused while a group is open.
+    // Returns false (after one diagnostic) when changes will not be saved: no file could be used
+    // (the store then stays in memory, empty), or the file can only be read (its values are
+    // loaded, IsReadOnly() is true). Refused while a group is open.
     bool Open(const std::filesystem::path& directory);
     // Flushes and detaches the file. The in-memory values stay readable; later writes are not
     // saved unless Open() is called again. A group still open is abandoned: its changes are not
     // written (a group is all or nothing), with one diagnostic.
     void Close();
     bool IsOpen() const;
-    // The store file; empty while the store lives in memory only.
+    // The values came from a store file this run cannot write (a newer build's, or read-only).
+    bool IsReadOnly() const;
+    // The store file (also one read read-only); empty while the store lives in memory only.
     std::filesystem::path FilePath() const;
 
     int32_t GetInt(std::string_view key) const;  // absent (or a float key): 0

@@ -1,4 +1,5 @@
-// A store file the store cannot trust is moved aside, reported once, and replaced by a fresh one.
+// A store file the store cannot trust is moved aside, reported once, and replaced by a fresh one
+// holding whatever rows still read back.
 #include <sqlite3.h>
 
 #include <cctype>
@@ -44,6 +45,7 @@ struct CorruptCase {
     void (*make)(const fs::path& dir);
     const char* reason;  // expected in the diagnostic
     bool hasWal;         // a -wal file lay next to it and must move with it
+    bool salvages = false;  // most rows still read back and move into the fresh store
 };
 // A failing case prints as its name, not as raw bytes.
 void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
@@ -73,19 +75,13 @@ const CorruptCase kCases[] = {
          bytes.replace(4 * 4096, 3 * 4096, RandomBytes(3 * 4096, 3));
          WriteBytes(f, bytes);
      },
-     "", false},
+     "", false, true},
     {"another program's database",
      [](const fs::path& dir) {
          RunSql(dir / PreferenceDatabase::kFileName,
                 "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES ('p', 1);");
      },
      "another schema", false},
-    {"a newer schema version",
-     [](const fs::path& dir) {
-         WriteLargeStore(dir);
-         RunSql(dir / PreferenceDatabase::kFileName, "PRAGMA user_version = 7");
-     },
-     "schema version 7", false},
     {"our id but other columns",
      [](const fs::path& dir) {
          RunSql(dir / PreferenceDatabase::kFileName,
@@ -134,8 +130,17 @@ TEST_P(PreferenceCorruptionTest, IsMovedAsideWithOneDiagnosticAndAFreshStoreWork
                      ReadBytes(dir.store().string() + "-wal") == RandomBytes(4096, 2));
     }
 
-    // The fresh store starts empty, saves, and opens cleanly next time.
-    EXPECT_EQ(db.KeyCount(), 0);
+    // The fresh store starts with what could be read (a newer store's and read-only ones are
+    // kept, not moved: PreferenceKeepTests.cpp), saves, and opens cleanly next time.
+    if (c.salvages) {
+        EXPECT_GT(db.KeyCount(), 2500);
+        EXPECT_NE(diag.find("started a fresh store with the " + std::to_string(db.KeyCount()) +
+                            " row(s) that could still be read"),
+                  std::string::npos)
+            << diag;
+    } else {
+        EXPECT_EQ(db.KeyCount(), 0);
+    }
     db.SetInt("Sikka", 100);
     db.Close();
     cap.Clear();

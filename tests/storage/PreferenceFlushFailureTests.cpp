@@ -95,7 +95,7 @@ TEST_F(StorageTest, CloseDuringARefusalSaysTheChangesWereLost) {
     for (auto& f : failures) ADD_FAILURE() << "child: " << f;
 }
 
-// A read-only store file: the store refuses to pretend it can save. Root ignores file
+// A read-only store file: the store loads it but refuses to pretend it can save. Root ignores file
 // permissions, so this needs an ordinary user; the size-limit tests above cover root.
 TEST_F(StorageTest, AReadOnlyStoreFileIsReportedNotSilentlyUsed) {
     if (geteuid() == 0) GTEST_SKIP() << "running as root, which ignores file permissions";
@@ -111,9 +111,12 @@ TEST_F(StorageTest, AReadOnlyStoreFileIsReportedNotSilentlyUsed) {
     chmod(dir.path().c_str(), 0555);
     engine::LogCapture cap;
     PreferenceDatabase db;
-    EXPECT_FALSE(db.Open(dir.path()));
-    EXPECT_EQ(ErrorCount(cap), 1);
+    EXPECT_FALSE(db.Open(dir.path()));  // false: changes will not be saved
+    EXPECT_TRUE(db.IsReadOnly());
+    EXPECT_EQ(db.GetInt("Sikka"), 100);  // but the values are there to play with
+    EXPECT_EQ(ErrorCount(cap), 0);
     EXPECT_TRUE(cap.HasDiagnosticContaining(dir.store().string()));
+    EXPECT_TRUE(cap.HasDiagnosticContaining("changes will not be saved"));
     chmod(dir.path().c_str(), 0755);
     chmod(dir.store().c_str(), 0644);
     EXPECT_EQ(ReadBytes(dir.store()), before);  // neither moved aside nor rewritten
