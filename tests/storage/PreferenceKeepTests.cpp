@@ -156,8 +156,12 @@ TEST_F(StorageTest, ADamagedPageCostsOnlyItsOwnRows) {
               std::string::npos)
         << d;
     auto aside = FilesStartingWith(dir.path(), std::string(PreferenceDatabase::kFileName) + ".corrupt-");
-    ASSERT_FALSE(aside.empty());
-    EXPECT_EQ(ReadBytes(aside.front()), bytes);  // the damaged file, kept as it was
+    std::erase_if(aside, [](const fs::path& p) {
+        auto n = p.filename().string();
+        return n.ends_with("-wal") || n.ends_with("-shm");
+    });
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(ReadBytes(aside.front()) == bytes) << "the damaged file is not kept as it was";
     int right = 0;
     for (int i = 0; i < keys; ++i) right += db.HasKey(Key(i)) && db.GetInt(Key(i)) == i;
     EXPECT_EQ(right + (db.GetFloat("Music") == 0.25f), kept);
