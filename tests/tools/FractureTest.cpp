@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/RandomStream.h"
+#include "engine/render/MeshFormat.h"
 #include "engine/scene/Content.h"
 #include "tools/fracture/FractureBaker.h"
 #include "tools/fracture/FractureTool.h"
@@ -495,20 +496,22 @@ TEST_F(FractureToolTest, BakedFilesMatchAFreshBakeAndReadAsMeshes) {
         ASSERT_EQ(p["fragments"].size(), tool.NewFracturedObject->children().size());
         EXPECT_GE(p["fragments"].size(), 2u) << "a prop that does not really break";
         for (size_t k = 0; k < p["fragments"].size(); ++k) {
-            std::string text = ReadContent(p["fragments"][k]);
-            EXPECT_EQ(text, tools::FractureBaker::MeshJson(*tool.NewFracturedObject->children()[k]->mesh));
-            auto mesh = nlohmann::json::parse(text, nullptr, false);
-            ASSERT_TRUE(mesh.is_object());
-            EXPECT_EQ(mesh["format"], "brawler-mesh");
-            EXPECT_EQ(mesh["version"], 1);
-            size_t verts = mesh["positions"].size() / 3;
-            EXPECT_EQ(mesh["positions"].size() % 3, 0u);
-            EXPECT_EQ(mesh["normals"].size(), verts * 3);
-            EXPECT_EQ(mesh["uvs"].size(), verts * 2);
-            ASSERT_FALSE(mesh["submeshes"].empty());
-            for (const auto& s : mesh["submeshes"]) {
-                for (const auto& i : s) EXPECT_LT(i.get<size_t>(), verts);
-            }
+            std::string path = p["fragments"][k];
+            std::string bytes = ReadContent(path);
+            const FractureMesh& made = *tool.NewFracturedObject->children()[k]->mesh;
+            EXPECT_EQ(bytes, tools::FractureBaker::BuiltMesh(made, path));
+            std::string error;
+            auto mesh = engine::MeshFormat::Load(bytes, error);
+            ASSERT_TRUE(mesh) << path << ": " << error;
+            EXPECT_TRUE(engine::MeshFormat::IsBinary(bytes));
+            // What the JSON form of the fragment says, the built file holds.
+            auto json = engine::MeshFormat::Parse(tools::FractureBaker::MeshJson(made), error);
+            ASSERT_TRUE(json) << error;
+            EXPECT_EQ(mesh->vertices, json->vertices);
+            EXPECT_EQ(mesh->normals.size(), mesh->vertices.size());
+            EXPECT_EQ(mesh->uv.size(), mesh->vertices.size());
+            EXPECT_EQ(mesh->triangleCount(), json->triangleCount());
+            ASSERT_FALSE(mesh->submeshes.empty());
         }
     }
 }

@@ -14,6 +14,7 @@
 
 #include "engine/core/Quaternion.h"
 #include "engine/core/RandomStream.h"
+#include "engine/render/MeshFormat.h"
 #include "tools/citymesh/CityGeometry.h"
 #include "tools/citymesh/CityMaterials.h"
 #include "tools/citymesh/CityProps.h"
@@ -81,16 +82,17 @@ bool ReadJsonFile(const std::string& path, Json& out) {
     return !out.is_discarded();
 }
 
-// Box of a "brawler-mesh" file's positions.
-bool MeshBounds(const Json& mesh, Vector3& mn, Vector3& mx) {
-    const Json& p = mesh.value("positions", Json::array());
-    if (!p.is_array() || p.size() < 3 || p.size() % 3 != 0) return false;
+// Box of a "brawler-mesh" file's positions, in either of its forms.
+bool MeshBounds(const std::string& path, Vector3& mn, Vector3& mx) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string error;
+    auto mesh = engine::MeshFormat::Load(ss.str(), error);
+    if (!mesh || mesh->vertices.empty()) return false;
     mn = Vector3(1e9f, 1e9f, 1e9f), mx = Vector3(-1e9f, -1e9f, -1e9f);
-    for (size_t i = 0; i + 2 < p.size(); i += 3) {
-        if (!p[i].is_number() || !p[i + 1].is_number() || !p[i + 2].is_number()) return false;
-        Vector3 v(p[i].get<float>(), p[i + 1].get<float>(), p[i + 2].get<float>());
-        mn = Vector3::Min(mn, v), mx = Vector3::Max(mx, v);
-    }
+    for (const Vector3& v : mesh->vertices) mn = Vector3::Min(mn, v), mx = Vector3::Max(mx, v);
     return true;
 }
 
@@ -110,7 +112,7 @@ struct Breakable {
 
 // Writes the whole and the broken template of one fracture prop; false when its data is missing.
 bool WriteBreakable(CityLevel::Output& out, const std::string& root, const std::string& prop, Breakable& made) {
-    Json data, intact;
+    Json data;
     std::string dataFile = root + "/fracture/" + prop + ".json";
     if (!ReadJsonFile(dataFile, data) || !data.is_object()) {
         out.problems.push_back(dataFile + ": missing or not JSON (run the fracture baker first)");
@@ -118,7 +120,7 @@ bool WriteBreakable(CityLevel::Output& out, const std::string& root, const std::
     }
     std::string intactPath = data.value("intact", std::string());
     Vector3 mn, mx;
-    if (intactPath.empty() || !ReadJsonFile(root + "/" + intactPath, intact) || !MeshBounds(intact, mn, mx)) {
+    if (intactPath.empty() || !MeshBounds(root + "/" + intactPath, mn, mx)) {
         out.problems.push_back(dataFile + ": key 'intact' names no readable mesh");
         return false;
     }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "tools/common/BuiltContent.h"
 #include "tools/common/JsonNumbers.h"
 #include "tools/fracture/PropMeshes.h"
 
@@ -170,13 +171,23 @@ std::string FractureBaker::FragmentsJson(const std::string& prop, const Fracture
     return doc.dump(1) + "\n";
 }
 
+std::string FractureBaker::BuiltMesh(const FractureMesh& mesh, const std::string& contentPath) {
+    std::string error, built = BuiltContent::Mesh(MeshJson(mesh), contentPath, {}, error);
+    if (built.empty()) std::fprintf(stderr, "fracture: %s\n", error.c_str());
+    return built;
+}
+
 bool FractureBaker::BakeAll(const ContentOutput& out) {
     bool ok = true;
+    auto writeMesh = [&](const std::string& path, const FractureMesh& mesh) {
+        std::string built = BuiltMesh(mesh, path);
+        return !built.empty() && out.Write(path, std::string_view(built));
+    };
     Json index;
     Json props = Json::array();
     for (const std::string& prop : PropNames()) {
         FractureTool tool = MakeTool(prop);
-        ok &= out.Write("fracture/" + prop + "/intact.mesh.json", MeshJson(*tool.Object.mesh));
+        ok &= writeMesh("fracture/" + prop + "/intact.mesh.json", *tool.Object.mesh);
         tool.DestroyMesh();
         ok &= out.Write("fracture/" + prop + ".json", FragmentsJson(prop, tool));
         Json p;
@@ -186,7 +197,7 @@ bool FractureBaker::BakeAll(const ContentOutput& out) {
         Json meshes = Json::array();
         const auto& children = tool.NewFracturedObject->children();
         for (size_t k = 0; k < children.size(); ++k) {
-            ok &= out.Write(FragmentFile(prop, k), MeshJson(*children[k]->mesh));
+            ok &= writeMesh(FragmentFile(prop, k), *children[k]->mesh);
             meshes.push_back(FragmentFile(prop, k));
         }
         p["fragments"] = meshes;

@@ -2,8 +2,8 @@
 // Runs FractureTool over the breakable props and writes their broken versions:
 //   fracture/<prop>.json                   the fragments as data (pose, centroid, volume, bounds,
 //                                          streams, one index list per submesh)
-//   fracture/<prop>/intact.mesh.json       the whole prop, "brawler-mesh" format
-//   fracture/<prop>/fragment_<k>.mesh.json each fragment, "brawler-mesh" format
+//   fracture/<prop>/intact.mesh.json       the whole prop, "brawler-mesh" (built, binary)
+//   fracture/<prop>/fragment_<k>.mesh.json each fragment, "brawler-mesh" (built, binary)
 //   fracture/index.json                    the props, their settings and file lists
 #include <string>
 #include <vector>
@@ -24,8 +24,10 @@ public:
     static double Volume(const FractureMesh& mesh, engine::Vector3* centroid = nullptr);
     // The intermediate document for a tool that has run.
     static std::string FragmentsJson(const std::string& prop, const FractureTool& tool);
-    // A mesh in the renderer's "brawler-mesh" content format.
+    // A mesh in the renderer's "brawler-mesh" content format, as JSON and in the built form
+    // that is written (empty after one diagnostic when the engine's reader refuses the JSON).
     static std::string MeshJson(const FractureMesh& mesh);
+    static std::string BuiltMesh(const FractureMesh& mesh, const std::string& contentPath);
     // Bakes every prop into out; false when a file could not be written.
     static bool BakeAll(const ContentOutput& out);
 };
