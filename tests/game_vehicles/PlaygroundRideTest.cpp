@@ -17,6 +17,7 @@
 #include "game/input/VelInput.h"
 #include "game/player/AdvancedRagdollController.h"
 #include "game/player/ThirdPersonController.h"
+#include "game/player/VelFootPlacement.h"
 #include "game/vehicles/Vehicle.h"
 #include "support/SceneFixture.h"
 
@@ -231,3 +232,49 @@ TEST_F(PlaygroundRide, TheRagdollPadKnocksThePlayerDownAndUpAgain) {
 
 }  // namespace
 
+
+namespace {
+
+TEST_F(PlaygroundRide, BothLevelsParkTheCarAndTheMotorcycleReadyToDrive) {
+    for (const char* level : {"playground", "level1"}) {
+        SCOPED_TRACE(level);
+        log.Clear();
+        ASSERT_TRUE(SceneManager::LoadSceneNow(std::string_view(level))) << SceneManager::lastError();
+        scene = SceneManager::GetActiveScene();
+        Frames(90);
+        struct Row {
+            const char* name;
+            VehicleType type;
+            size_t wheels;
+        } rows[] = {{"Player Car", VehicleType::Car, 4}, {"Motorcycle", VehicleType::Motorcycle, 2}};
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.name);
+            Vehicle* v = VehicleNamed(r.name);
+            ASSERT_NE(v, nullptr);
+            EXPECT_EQ(v->TypeOfVehicle, r.type);
+            EXPECT_EQ(v->gameObject()->tag(), "My Vehicle");
+            EXPECT_TRUE(v->PlayerLocation && v->LeftHandPositionIK && v->RightHandPositionIK && v->LeftFootPositionIK &&
+                        v->RightFootPositionIK && v->CenterOfMassPosition && v->SteeringWheel);
+            ASSERT_EQ(v->WheelColliders.size(), r.wheels);
+            ASSERT_EQ(v->Wheels.size(), r.wheels);
+            for (const auto& w : v->WheelColliders) EXPECT_TRUE(w && w->isGrounded());
+            EXPECT_NE(v->meshColliderCorrect(), nullptr) << "the exact-mesh copy for bullets";
+            EXPECT_LT(v->rb->speed(), 0.2f) << "parked, held by its brakes";
+            EXPECT_GT(v->transform()->up().y, 0.99f) << "standing upright";
+            EXPECT_FALSE(v->IsOn);
+        }
+        GameObject* zone = scene->FindByPath("Ragdoll Zone");
+        ASSERT_NE(zone, nullptr);
+        EXPECT_EQ(zone->tag(), "RagdollZone");
+        ThirdPersonController* p = Player();
+        ASSERT_NE(p, nullptr);
+        EXPECT_NE(p->ragdoll(), nullptr);
+        ASSERT_NE(p->footPlacement(), nullptr);
+        EXPECT_TRUE(p->footPlacement()->LeftFoot && p->footPlacement()->RightFoot);
+        EXPECT_TRUE(p->RagdollWhenDie);
+        for (const std::string& d : log.Diagnostics())
+            EXPECT_EQ(d.find("Vehicle"), std::string::npos) << d;
+    }
+}
+
+}  // namespace
