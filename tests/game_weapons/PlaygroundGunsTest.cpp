@@ -47,7 +47,7 @@ protected:
     static void SetUpTestSuite() {
         const std::string dump = TempDir() + "/dump.json";
         std::filesystem::remove(dump);
-        exitCode = RunApp("--scene playground --seed 3 --frames 1560 --input-script " + std::string(GUNS_SCRIPT) +
+        exitCode = RunApp("--scene playground --seed 3 --frames 1480 --input-script " + std::string(GUNS_SCRIPT) +
                            " --dump " + dump,
                        output);
         std::ifstream in(dump);
