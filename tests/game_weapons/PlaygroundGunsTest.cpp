@@ -11,14 +11,16 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 using nlohmann::json;
 
+// One folder per test process: CTest runs each case of this suite in a process of its own.
 std::string TempDir() {
     const char* base = std::getenv("BRAWLER_TEST_TMP");
-    std::filesystem::path p = std::filesystem::path(base ? base : "/tmp") / "guns";
+    std::filesystem::path p = std::filesystem::path(base ? base : "/tmp") / ("guns-" + std::to_string(getpid()));
     std::filesystem::create_directories(p);
     return p.string();
 }
