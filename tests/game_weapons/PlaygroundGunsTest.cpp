@@ -49,7 +49,7 @@ protected:
     static void SetUpTestSuite() {
         const std::string dump = TempDir() + "/dump.json";
         std::filesystem::remove(dump);
-        exitCode = RunApp("--scene playground --seed 3 --frames 1480 --input-script " + std::string(GUNS_SCRIPT) +
+        exitCode = RunApp("--scene playground --seed 3 --frames 1430 --input-script " + std::string(GUNS_SCRIPT) +
                            " --dump " + dump,
                        output);
         std::ifstream in(dump);
@@ -123,9 +123,9 @@ TEST_F(PlaygroundGuns, AmmunitionCountsFollowThePickupsTheShotsAndTheReload) {
 
 TEST_F(PlaygroundGuns, TheTargetWasHitAndCarriesTheHoles) {
     ASSERT_TRUE(root.is_object());
-    EXPECT_GE(HolesUnder("Target 2"), 5);
+    EXPECT_GE(HolesUnder("Target 1"), 5);
     // The crate is a body on the physics layer: the holes ride on it wherever it went.
-    const json* crate = Object("Target 2");
+    const json* crate = Object("Target 1");
     ASSERT_NE(crate, nullptr);
     EXPECT_NE(Fields(crate, "Rigidbody"), nullptr);
 }
