@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include "engine/scene/Component.h"
 #include "engine/scene/EngineSystem.h"
@@ -23,9 +24,20 @@ std::vector<EngineSystem*>& systems() {
 FrameStats g_stats;
 
 // Systems may add or remove systems from inside a phase (the overlay adds its phase markers
-// when it is shown): every phase walks a copy of the list, so that is safe and takes effect
-// from the next phase on.
-std::vector<EngineSystem*> snapshot() { return systems(); }
+// when it is shown): every phase walks an unchanging snapshot of the list, so that is safe and
+// takes effect from the next phase on. The snapshot is made again only when the list changes;
+// a phase holds it by a shared pointer, so a change mid-phase leaves the walked one alone.
+using Snapshot = std::shared_ptr<const std::vector<EngineSystem*>>;
+Snapshot& currentSnapshot() {
+    static Snapshot s = std::make_shared<const std::vector<EngineSystem*>>();
+    return s;
+}
+void systemsChanged() { currentSnapshot() = std::make_shared<const std::vector<EngineSystem*>>(systems()); }
+template <class F>
+void forEachSystem(F&& call) {
+    Snapshot held = currentSnapshot();
+    for (EngineSystem* s : *held) call(s);
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -42,10 +54,10 @@ struct PhaseTimer {
 // Steps every started, enabled, active component through one phase. New components join at the
 // next frame; destroyed ones are skipped (their slots are null or flagged).
 template <class F>
-void stepComponents(F&& step) {
+void stepComponents(Scene::Step which, F&& step) {
     Scene* scene = SceneManager::GetActiveScene();
     if (!scene) return;
-    std::vector<Component*>& list = scene->SteppedComponents();
+    std::vector<Component*>& list = scene->SteppedComponents(which);
     for (size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
         if (!c || !c->life().started || c->life().destroyed || !c->enabled()) continue;
@@ -65,9 +77,12 @@ void FrameLoop::AddSystem(EngineSystem* system) {
     if (std::find(s.begin(), s.end(), system) != s.end()) return;
     s.push_back(system);
     std::stable_sort(s.begin(), s.end(), [](EngineSystem* a, EngineSystem* b) { return a->Priority() < b->Priority(); });
+    systemsChanged();
 }
 
-void FrameLoop::RemoveSystem(EngineSystem* system) { std::erase(systems(), system); }
+void FrameLoop::RemoveSystem(EngineSystem* system) {
+    if (std::erase(systems(), system)) systemsChanged();
+}
 
 const std::vector<EngineSystem*>& FrameLoop::Systems() { return systems(); }
 
@@ -91,7 +106,7 @@ void FrameLoop::RunFrame(double realDeltaSeconds) {
     ts.time += ts.deltaTime;
 
     // 1. Platform events and pointer dispatch.
-    for (EngineSystem* s : snapshot()) s->PlatformEvents();
+    forEachSystem([&](EngineSystem* s) { s->PlatformEvents(); });
     timer.Mark(FramePhase::PlatformEvents);
 
     // 2. Start for components enabled since the last frame.
@@ -99,7 +114,7 @@ void FrameLoop::RunFrame(double realDeltaSeconds) {
     timer.Mark(FramePhase::Start);
 
     // 3. Frame step.
-    stepComponents([](Component* c) { c->Update(); });
+    stepComponents(Scene::Step::Update, [](Component* c) { c->Update(); });
     timer.Mark(FramePhase::Update);
 
     // 4. Due timed sequences and scheduled operations.
@@ -118,9 +133,9 @@ void FrameLoop::RunFrame(double realDeltaSeconds) {
         ts.fixedTime += dt;
         ts.inFixedStep = true;
         ts.deltaTime = dt;  // inside the physics step deltaTime reads the step length
-        for (EngineSystem* s : snapshot()) s->BeforeFixedStep(dt);
-        stepComponents([](Component* c) { c->FixedUpdate(); });
-        for (EngineSystem* s : snapshot()) s->PhysicsStep(dt);
+        forEachSystem([&](EngineSystem* s) { s->BeforeFixedStep(dt); });
+        stepComponents(Scene::Step::FixedUpdate, [](Component* c) { c->FixedUpdate(); });
+        forEachSystem([&](EngineSystem* s) { s->PhysicsStep(dt); });
         ts.inFixedStep = false;
         ++g_stats.physicsSteps;
     }
@@ -129,21 +144,21 @@ void FrameLoop::RunFrame(double realDeltaSeconds) {
     timer.Mark(FramePhase::Physics);
 
     // 6. Animation, root motion, inverse kinematics.
-    for (EngineSystem* s : snapshot()) s->Animate(ts.deltaTime);
+    forEachSystem([&](EngineSystem* s) { s->Animate(ts.deltaTime); });
     timer.Mark(FramePhase::Animation);
 
     // 7. Late step.
-    stepComponents([](Component* c) { c->LateUpdate(); });
-    for (EngineSystem* s : snapshot()) s->AfterLateUpdate();
+    stepComponents(Scene::Step::LateUpdate, [](Component* c) { c->LateUpdate(); });
+    forEachSystem([&](EngineSystem* s) { s->AfterLateUpdate(); });
     timer.Mark(FramePhase::LateUpdate);
 
     // 8. Render.
-    for (EngineSystem* s : snapshot()) s->Render();
+    forEachSystem([&](EngineSystem* s) { s->Render(); });
     timer.Mark(FramePhase::Render);
 
     // 9. End of frame.
     Scheduler::RunEndOfFrame();
-    for (EngineSystem* s : snapshot()) s->EndOfFrame();
+    forEachSystem([&](EngineSystem* s) { s->EndOfFrame(); });
     Lifecycle::RunDueDestroys();
     if (Scene* scene = SceneManager::GetActiveScene()) scene->CompactComponents();
     SceneManager::ProcessPendingLoad();
@@ -153,7 +168,7 @@ void FrameLoop::RunFrame(double realDeltaSeconds) {
 }
 
 void FrameLoop::ApplicationPause(bool paused) {
-    for (EngineSystem* s : snapshot()) s->ApplicationPause(paused);
+    forEachSystem([&](EngineSystem* s) { s->ApplicationPause(paused); });
     if (Scene* scene = SceneManager::GetActiveScene()) {
         std::vector<Ref<Component>> comps;
         for (GameObject* go : scene->ObjectsInOrder(false))
@@ -161,7 +176,7 @@ void FrameLoop::ApplicationPause(bool paused) {
         for (auto& r : comps)
             if (Component* c = r.get(); c && c->isActiveAndEnabled() && c->life().awoken) c->OnApplicationPause(paused);
     }
-    for (EngineSystem* s : snapshot()) s->AfterApplicationPause(paused);
+    forEachSystem([&](EngineSystem* s) { s->AfterApplicationPause(paused); });
 }
 
 void FrameLoop::ApplicationQuit() {
@@ -172,7 +187,7 @@ void FrameLoop::ApplicationQuit() {
         for (auto& r : comps)
             if (Component* c = r.get(); c && c->isActiveAndEnabled() && c->life().awoken) c->OnApplicationQuit();
     }
-    for (EngineSystem* s : snapshot()) s->ApplicationQuit();
+    forEachSystem([&](EngineSystem* s) { s->ApplicationQuit(); });
 }
 
 void FrameLoop::ResetForTests() {

@@ -59,9 +59,39 @@ void GameObject::SetLayer(int layer) {
 }
 
 bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = transform_; t; t = t->parent())
-        if (!t->gameObject()->activeSelf_) return false;
-    return true;
+    if (activeKnown_) return activeInHierarchy_;
+    // Up to the nearest object whose answer is kept (or the root), then down again, keeping the
+    // answer of every object on the way; no recursion, hierarchies can be thousands deep.
+    static thread_local std::vector<const GameObject*> path;
+    path.clear();
+    const GameObject* go = this;
+    while (go && !go->activeKnown_) {
+        path.push_back(go);
+        const Transform* parent = go->transform_->parent();
+        go = parent ? parent->gameObject() : nullptr;
+    }
+    bool above = go ? go->activeInHierarchy_ : true;
+    for (size_t i = path.size(); i-- > 0;) {
+        above = above && path[i]->activeSelf_;
+        path[i]->activeInHierarchy_ = above;
+        path[i]->activeKnown_ = true;
+    }
+    return activeInHierarchy_;
+}
+
+void GameObject::ForgetActiveInHierarchy() {
+    if (!activeKnown_) return;
+    // Iterative for the same reason as above.
+    static thread_local std::vector<GameObject*> stack;
+    stack.clear();
+    stack.push_back(this);
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        if (!go->activeKnown_) continue;
+        go->activeKnown_ = false;
+        for (Transform* child : go->transform_->children()) stack.push_back(child->gameObject());
+    }
 }
 
 void GameObject::SetActive(bool active) {
@@ -69,6 +99,7 @@ void GameObject::SetActive(bool active) {
     ++g_hierarchyEpoch;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    ForgetActiveInHierarchy();
     bool now = activeInHierarchy();
     if (was != now) PropagateActivation(now);
 }

@@ -97,12 +97,18 @@ public:
 private:
     friend class Transform;
     void PropagateActivation(bool becameActive);
+    // The frame steps ask every component's object each phase: the answer is kept until this
+    // object or one above it is switched or moved to another parent. An object whose answer is
+    // kept has its parent's kept too, so forgetting can stop where nothing is kept.
+    void ForgetActiveInHierarchy();
 
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    mutable bool activeKnown_ = false;
+    mutable bool activeInHierarchy_ = false;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -8,6 +8,7 @@
 //   BRAWLER_RECORD(Mover::Waypoint, "Waypoint") { r.Field("Position", &Mover::Waypoint::Position); }
 //   BRAWLER_ENUM(Mover::Mode, "Mode", {{"Walk", 0}, {"Run", 1}});
 #include <memory>
+#include <type_traits>
 
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldCodecs.h"
@@ -15,12 +16,41 @@
 
 namespace engine {
 
+namespace reflection_detail {
+// Whether T (or a class between it and Component) declares the step: name lookup of &T::Update
+// finds the most derived declaration, so its class tells. A declaration that cannot be named
+// from here (a private override) counts as declared.
+template <class T>
+constexpr unsigned DeclaredSteps() {
+    unsigned steps = 0;
+    if constexpr (requires { &T::Update; }) {
+        if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) steps |= ComponentSteps::kUpdate;
+    } else {
+        steps |= ComponentSteps::kUpdate;
+    }
+    if constexpr (requires { &T::FixedUpdate; }) {
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
+            steps |= ComponentSteps::kFixedUpdate;
+    } else {
+        steps |= ComponentSteps::kFixedUpdate;
+    }
+    if constexpr (requires { &T::LateUpdate; }) {
+        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
+            steps |= ComponentSteps::kLateUpdate;
+    } else {
+        steps |= ComponentSteps::kLateUpdate;
+    }
+    return steps;
+}
+}  // namespace reflection_detail
+
 template <class T, class Base>
 bool RegisterComponent(const char* name, void (*build)(TypeBuilder<T>&)) {
     static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
     static_assert(std::is_base_of_v<Base, T>, "the base named in the registration must be a base");
     TypeInfo& info = TypeRegistry::Declare(name, typeid(T));
     info.isComponent = true;
+    info.steps = reflection_detail::DeclaredSteps<T>();
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
         info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     }

@@ -46,6 +46,10 @@ struct MethodInfo {
     std::function<void(void*, const MethodArg&)> call;
 };
 
+struct ComponentSteps {
+    static constexpr unsigned kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kAll = 7;
+};
+
 class TypeInfo {
 public:
     std::string name;
@@ -56,6 +60,9 @@ public:
     std::function<void*(Component*)> toSelf;            // component -> this type's address
     bool isComponent = false;
     int executionOrder = 0;  // lower runs first in each phase; ties go by scene order
+    // Which of the frame's steps the type overrides (ComponentSteps bits): the frame loop visits
+    // a component only in those. Unregistered types are taken to have them all.
+    unsigned steps = ComponentSteps::kAll;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
 

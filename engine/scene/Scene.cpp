@@ -13,8 +13,7 @@ Scene::Scene(std::string name, std::string path, int buildIndex)
 Scene::~Scene() {
     // By now TearDown ran (for a live scene); freeing needs no callbacks.
     roots_.clear();
-    stepped_.clear();
-    pendingStepped_.clear();
+    for (StepList& l : steps_) l = {};
     objects_.clear();
 }
 
@@ -133,18 +132,24 @@ void Scene::SetRootIndex(Transform* t, int index) {
 
 void Scene::RegisterComponent(Component* c) {
     c->life().sequence = NextSequence();
-    pendingStepped_.push_back(c);
-    steppedDirty_ = true;
+    unsigned steps = c->type() ? c->type()->steps : ComponentSteps::kAll;
+    const unsigned bits[3] = {ComponentSteps::kUpdate, ComponentSteps::kFixedUpdate, ComponentSteps::kLateUpdate};
+    for (int i = 0; i < 3; ++i)
+        if (steps & bits[i]) steps_[i].pending.push_back(c);
 }
 
 void Scene::UnregisterComponent(Component* c) {
-    for (auto& p : pendingStepped_)
-        if (p == c) p = nullptr;
-    // Nulled in place, not erased: a frame phase may be walking the list right now.
-    auto it = std::find(stepped_.begin(), stepped_.end(), c);
-    if (it != stepped_.end()) {
-        *it = nullptr;
-        needsCompaction_ = true;
+    // Every list, not only those its type names: the lists are short, and a slot left behind
+    // would point at freed memory.
+    for (StepList& l : steps_) {
+        for (auto& p : l.pending)
+            if (p == c) p = nullptr;
+        // Nulled in place, not erased: a frame phase may be walking the list right now.
+        auto it = std::find(l.items.begin(), l.items.end(), c);
+        if (it != l.items.end()) {
+            *it = nullptr;
+            l.needsCompaction = true;
+        }
     }
 }
 
@@ -155,33 +160,36 @@ static bool steppedLess(const Component* a, const Component* b) {
     return a->life().sequence < b->life().sequence;
 }
 
-std::vector<Component*>& Scene::SteppedComponents() {
-    if (steppedDirty_) {
-        CompactComponents();
-        std::erase(pendingStepped_, nullptr);
-        std::sort(pendingStepped_.begin(), pendingStepped_.end(), steppedLess);
-        size_t mid = stepped_.size();
-        stepped_.insert(stepped_.end(), pendingStepped_.begin(), pendingStepped_.end());
-        std::inplace_merge(stepped_.begin(), stepped_.begin() + static_cast<std::ptrdiff_t>(mid), stepped_.end(),
-                           steppedLess);
-        pendingStepped_.clear();
-        steppedDirty_ = false;
+std::vector<Component*>& Scene::SteppedComponents(Step step) {
+    StepList& l = steps_[static_cast<int>(step)];
+    if (!l.pending.empty()) {
+        if (l.needsCompaction) {
+            std::erase(l.items, nullptr);
+            l.needsCompaction = false;
+        }
+        std::erase(l.pending, nullptr);
+        std::sort(l.pending.begin(), l.pending.end(), steppedLess);
+        size_t mid = l.items.size();
+        l.items.insert(l.items.end(), l.pending.begin(), l.pending.end());
+        std::inplace_merge(l.items.begin(), l.items.begin() + static_cast<std::ptrdiff_t>(mid), l.items.end(), steppedLess);
+        l.pending.clear();
     }
-    return stepped_;
+    return l.items;
 }
 
 void Scene::CompactComponents() {
-    if (!needsCompaction_) return;
-    std::erase(stepped_, nullptr);
-    needsCompaction_ = false;
+    for (StepList& l : steps_) {
+        if (!l.needsCompaction) continue;
+        std::erase(l.items, nullptr);
+        l.needsCompaction = false;
+    }
 }
 
 void Scene::DestroyAllObjects() {
     if (live_) Lifecycle::TearDown(*this);
     live_ = false;
     roots_.clear();
-    stepped_.clear();
-    pendingStepped_.clear();
+    for (StepList& l : steps_) l = {};
     objects_.clear();
 }
 

@@ -73,9 +73,11 @@ public:
     void SetRootIndex(Transform* t, int index);
     int RootIndex(const Transform* t) const;
     void RegisterComponent(Component* c);
-    void UnregisterComponent(Component* c);  // nulls its slot; compacted later
-    // The frame loop's list: sorted by execution order, then scene order. Entries may be null.
-    std::vector<Component*>& SteppedComponents();
+    void UnregisterComponent(Component* c);  // nulls its slots; compacted later
+    // The frame loop's list for one step: the components whose type has that step, sorted by
+    // execution order, then scene order. Entries may be null.
+    enum class Step { Update, FixedUpdate, LateUpdate };
+    std::vector<Component*>& SteppedComponents(Step step);
     void CompactComponents();
     std::unique_ptr<GameObject> ReleaseObject(GameObject* go);
     void DestroyAllObjects();  // unload: OnDisable/OnDestroy for all, then free
@@ -110,10 +112,14 @@ private:
     int buildIndex_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
-    std::vector<Component*> stepped_;
-    std::vector<Component*> pendingStepped_;
-    bool steppedDirty_ = false;
-    bool needsCompaction_ = false;
+    // A step's list: new components wait in pending and are merged in when the list is next
+    // asked for; removed ones leave null slots, compacted where no iteration runs.
+    struct StepList {
+        std::vector<Component*> items;
+        std::vector<Component*> pending;
+        bool needsCompaction = false;
+    };
+    StepList steps_[3];
     uint64_t sequence_ = 0;
     bool live_ = false;
 };

@@ -214,6 +214,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
 
     GameObject::BumpHierarchyEpoch();
+    go->ForgetActiveInHierarchy();
     if (parent_) parent_->RemoveChild(this);
     else if (scene) scene->RemoveRoot(this);
     parent_ = newParent;
@@ -238,6 +239,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 void Transform::DetachFromParentForDestroy() {
     GameObject::BumpHierarchyEpoch();
+    gameObject()->ForgetActiveInHierarchy();
     if (parent_) parent_->RemoveChild(this);
     else if (gameObject()->scene()) gameObject()->scene()->RemoveRoot(this);
     parent_ = nullptr;

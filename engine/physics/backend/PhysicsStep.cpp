@@ -123,6 +123,11 @@ void PhysicsWorld::SyncBeforeStep(float dt) {
     for (auto& b : bodies_)
         if (!(SnapshotOf(*b->rb) == b->applied)) b->dirty = true, structureDirty_ = true;
 
+    // Which body a collider belongs to changes only when a body comes or goes (registration
+    // deals with that) or when an object moves to another parent.
+    const uint64_t epoch = GameObject::hierarchyEpoch();
+    const bool reparented = epoch != hierarchySeen_;
+    hierarchySeen_ = epoch;
     for (auto& up : colliders_) {
         ColliderProxy& p = *up;
         if (!p.built) continue;
@@ -136,7 +141,7 @@ void PhysicsWorld::SyncBeforeStep(float dt) {
             continue;
         }
         if (!t.hasChanged) continue;
-        if (FindBodyFor(&c) != p.body) {
+        if (reparented && FindBodyFor(&c) != p.body) {
             DetachCollider(p);
             pendingColliders_.push_back(&p);
             structureDirty_ = true;

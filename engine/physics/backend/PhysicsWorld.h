@@ -228,6 +228,7 @@ private:
     std::vector<ColliderProxy*> pendingColliders_;
     bool structureDirty_ = true;
     float lastStep_ = 0.02f;
+    uint64_t hierarchySeen_ = ~uint64_t{0};  // hierarchy epoch at the last pre-step sync
 
     std::map<PairKey, PairState> pairs_;
     PhysicsStats stats_;
