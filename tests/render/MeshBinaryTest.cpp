@@ -26,10 +26,10 @@ std::shared_ptr<Mesh> FullMesh() {
     }
     m->bindposes = {Matrix4x4::identity(), Matrix4x4::Translate({0, -1, 0})};
     // Split the triangles in two submeshes.
-    auto& all = m->submeshes[0];
+    std::vector<uint32_t> all = m->submeshes[0];
     size_t half = all.size() / 6 * 3;
+    m->submeshes[0].resize(half);
     m->submeshes.push_back(std::vector<uint32_t>(all.begin() + static_cast<long>(half), all.end()));
-    all.resize(half);
     m->GenerateLods({{10, 0.5f, true}, {30, 0.1f, false}});
     m->RecalculateBounds();
     return m;
