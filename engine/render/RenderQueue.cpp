@@ -1,6 +1,7 @@
 #include "engine/render/RenderQueue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/render/Camera.h"
@@ -97,6 +98,10 @@ void RenderQueue::Build(const Camera& camera, const std::vector<MeshRenderer*>& 
     float drawDistance = std::min(quality.drawDistance, camera.farClipPlane);
     float maxSqr = drawDistance * drawDistance;
     Vector3 forward = camera.transform()->forward();
+    // Level-of-detail distances are for the usual 60 degree view; a zoomed-in camera (the aim
+    // view) sees things bigger, as if nearer, and keeps their detail.
+    const float fov = Mathf::Clamp(camera.fieldOfView, 1.0f, 179.0f);
+    const float lodScale = std::tan(fov * 0.5f * Mathf::Deg2Rad) / std::tan(30.0f * Mathf::Deg2Rad);
 
     for (const MeshRenderer* r : renderers) {
         const Mesh* mesh = r->sharedMesh();
@@ -111,7 +116,7 @@ void RenderQueue::Build(const Camera& camera, const std::vector<MeshRenderer*>& 
         bool visible = inDistance && frustum.Intersects(b);
         // A skinned renderer over a mesh without bones draws as a plain mesh at its object.
         const bool skinned = r->isSkinned() && mesh->isSkinned();
-        const int lod = useLods ? std::min(mesh->LodFor(Vector3::Distance(b.center, cameraPosition)), 7) : 0;
+        const int lod = useLods ? std::min(mesh->LodFor(Vector3::Distance(b.center, cameraPosition) * lodScale), 7) : 0;
         bool casts = shadow.enabled && r->castShadows && inDistance && mesh->LodCastsShadows(lod) &&
                      shadowFrustum.Intersects(b);
         // One palette entry per skinned renderer, shared by its camera and shadow instances.

@@ -137,6 +137,17 @@ TEST_F(SkinnedBatchTest, DistancePicksTheLevelAndFarLevelsCastNoShadow) {
         queue.useLods = true;
         DestroyImmediate(go);
     }
+    // Zoomed in to a third of the view angle, a ball 25 m away looks as big as one at about 8 m.
+    GameObject* go = Make("Ball");
+    go->transform()->SetPosition({0, 0, 25});
+    go->AddComponent<MeshRenderer>()->SetMesh(sphere);
+    cam->fieldOfView = 20;
+    Build();
+    ASSERT_EQ(queue.opaque.size(), 1u);
+    EXPECT_EQ(queue.opaque[0].lod, 0);
+    cam->fieldOfView = 60;
+    Build();
+    EXPECT_EQ(queue.opaque[0].lod, 1);
 }
 
 TEST_F(SkinnedBatchTest, LevelsThatDoNotSaveAreDroppedAndBrokenLevelsAreRefused) {
