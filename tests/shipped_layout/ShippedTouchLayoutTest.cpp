@@ -33,6 +33,7 @@ namespace {
 // Level scenes of the build list that carry a touch layout.
 const std::string kLevels[] = {
     "playground",
+    "level1",
 };
 
 struct ScreenSize {
