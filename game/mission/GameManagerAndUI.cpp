@@ -223,11 +223,22 @@ void GameManagerAndUI::Start() {
 }
 
 void GameManagerAndUI::ApplyStoredSettings() {
-    if (Slider* s = Need(touchSenstivity, "touchSenstivity")) s->SetValue(PreferenceStore::GetFloat(PreferenceKeys::TouchSenstivity));
-    if (Slider* s = Need(aimCamSenstivity, "aimCamSenstivity")) s->SetValue(PreferenceStore::GetFloat(PreferenceKeys::AimCamSenstivity));
-    const float volume = PreferenceStore::GetFloat(PreferenceKeys::SoundVolume);
-    if (Slider* s = Need(SoundSlider, "SoundSlider")) s->SetValue(volume);
-    AudioListener::volume = volume;
+    // The main menu stores the three settings the first time it runs. A level that starts before
+    // that has happened (a fresh install started straight into a level) would read 0 for each:
+    // silence and a camera that hardly turns. Until a value is stored, the level's own slider
+    // value stands in and is stored, as the menu's first start does with its sliders.
+    auto load = [this](const Ref<Slider>& field, const char* name, const char* key) {
+        Slider* slider = Need(field, name);
+        if (!PreferenceStore::HasKey(key)) {
+            if (slider) PreferenceStore::SetFloat(key, slider->value());
+            return;
+        }
+        if (slider) slider->SetValue(PreferenceStore::GetFloat(key));
+    };
+    load(touchSenstivity, "touchSenstivity", PreferenceKeys::TouchSenstivity);
+    load(aimCamSenstivity, "aimCamSenstivity", PreferenceKeys::AimCamSenstivity);
+    load(SoundSlider, "SoundSlider", PreferenceKeys::SoundVolume);
+    AudioListener::volume = PreferenceStore::GetFloat(PreferenceKeys::SoundVolume);
     const int quality = PreferenceStore::GetInt(PreferenceKeys::GraphicsQuality);
     if (quality >= 0 && quality < QualitySettings::levelCount()) QualitySettings::SetQualityLevel(quality, true);
     else Diag::Warning(Where(*this) + "stored \"Graphics Quality\" " + std::to_string(quality) + " is not a quality level; the current one stays");

@@ -215,8 +215,10 @@ TEST_P(Level1, RetryFromThePausePageLoadsTheLevelAfresh) {
     EXPECT_EQ(GameManagerAndUI::isTimer, 1);
 }
 
-TEST_P(Level1, WalkingToTheCheckpointClearsTheLevelAndPaysFiftyCoins) {
-    if (GetParam().width != 1280) GTEST_SKIP() << "one walk is enough; the pages are checked on both screens";
+// One walk is enough: the pages are checked on both screens.
+using Level1Walk = Level1;
+
+TEST_P(Level1Walk, ToTheCheckpointClearsTheLevelAndPaysFiftyCoins) {
     PreferenceStore::SetInt(PreferenceKeys::Sikka, 100);
     ThirdPersonController* player = game->PlayerCharacter.get();
     auto* rig = FindObjectOfType<CamPivotController>();
@@ -250,5 +252,6 @@ TEST_P(Level1, WalkingToTheCheckpointClearsTheLevelAndPaysFiftyCoins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Level1, ::testing::ValuesIn(kScreens), ScreenName);
+INSTANTIATE_TEST_SUITE_P(Screens, Level1Walk, ::testing::Values(kScreens[0]), ScreenName);
 
 }  // namespace

@@ -59,6 +59,24 @@ TEST_F(LevelManager, StartLoadsTheStoredSettingsAndResetsTheLevelCounters) {
     EXPECT_TRUE(log.Diagnostics().empty()) << log.Diagnostics().front();
 }
 
+TEST_F(LevelManager, BeforeAnySettingIsStoredTheLevelsSlidersStandInAndAreStored) {
+    Store::SetFloat(PreferenceKeys::AimCamSenstivity, 0.9f);  // only this one was ever stored
+    ASSERT_TRUE(LoadLevel());
+    Step();
+    EXPECT_FLOAT_EQ(game->touchSenstivity->value(), 0.5f);
+    EXPECT_FLOAT_EQ(Store::GetFloat(PreferenceKeys::TouchSenstivity), 0.5f);
+    EXPECT_FLOAT_EQ(game->aimCamSenstivity->value(), 0.9f);
+    EXPECT_FLOAT_EQ(game->SoundSlider->value(), 1.f);
+    EXPECT_FLOAT_EQ(Store::GetFloat(PreferenceKeys::SoundVolume), 1.f);
+    EXPECT_FLOAT_EQ(AudioListener::volume, 1.f);
+    // A stored silence is the player's choice and stays.
+    Store::SetFloat(PreferenceKeys::SoundVolume, 0.f);
+    ASSERT_TRUE(LoadLevel());
+    Step();
+    EXPECT_FLOAT_EQ(game->SoundSlider->value(), 0.f);
+    EXPECT_FLOAT_EQ(AudioListener::volume, 0.f);
+}
+
 TEST_F(LevelManager, TimeOutShowsTheNoticeThenTheFailedPageOnce) {
     ASSERT_TRUE(LoadLevel(0.5f));
     std::vector<int> shown;  // every page change, in order
