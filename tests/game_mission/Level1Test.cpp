@@ -224,7 +224,9 @@ TEST_P(Level1Walk, ToTheCheckpointClearsTheLevelAndPaysFiftyCoins) {
     auto* rig = FindObjectOfType<CamPivotController>();
     const Vector3 checkpoint = Find("Checkpoint")->transform()->position();
     bool cleared = false;
-    // The stick pushed toward the checkpoint, in the camera's frame, as a player steers.
+    // The stick pushed toward the checkpoint, in the camera's frame, as a player steers, with
+    // the run button held.
+    InputFeed::VirtualButtonDown("Run");
     for (int frame = 0; frame < 50 * 20 && !cleared; ++frame) {
         const Vector3 at = player->transform()->position();
         Vector3 to(checkpoint.x - at.x, 0, checkpoint.z - at.z);
@@ -237,6 +239,7 @@ TEST_P(Level1Walk, ToTheCheckpointClearsTheLevelAndPaysFiftyCoins) {
     }
     InputFeed::VirtualAxis("Horizontal", 0);
     InputFeed::VirtualAxis("Vertical", 0);
+    InputFeed::VirtualButtonUp("Run");
     ASSERT_TRUE(cleared) << "the player stopped at (" << player->transform()->position().x << ", "
                          << player->transform()->position().z << ")";
     EXPECT_EQ(PreferenceStore::GetInt(PreferenceKeys::Sikka), 150);
