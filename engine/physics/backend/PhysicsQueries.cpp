@@ -200,28 +200,78 @@ private:
 
 class SweepCollector final : public btCollisionWorld::ConvexResultCallback {
 public:
-    SweepCollector(PhysicsWorld& w, const PhysicsWorld::QueryFilter& f, const btVector3& from, const btVector3& to)
-        : world_(w), filter_(f), from_(from), to_(to) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return BroadphaseAccepts(filter_, proxy); }
+    SweepCollector(PhysicsWorld& w, const PhysicsWorld::QueryFilter& f, const btVector3& from, const btVector3& to,
+                   float radius = 0.f)
+        : world_(w), filter_(f), from_(from), to_(to), radius_(radius) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!BroadphaseAccepts(filter_, proxy)) return false;
+        // A sphere meeting a static box on one of its faces (feet and bodies swept onto floors,
+        // steps and slopes) is answered exactly here; edges, corners and everything else go to
+        // Bullet's convex cast, which costs a penetration solve per shape.
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (radius_ <= 0.f || o->getUserIndex() != kKindCollider) return true;
+        auto* c = static_cast<ColliderProxy*>(o->getUserPointer());
+        if (!c->shape || c->shape->getShapeType() != BOX_SHAPE_PROXYTYPE || !Accepts(filter_, c)) return true;
+        return !const_cast<SweepCollector*>(this)->FaceHit(o, c);
+    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         const btCollisionObject* obj = r.m_hitCollisionObject;
         int child = r.m_localShapeInfo && obj->getUserIndex() == kKindBody ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderProxy* c = world_.ColliderOf(obj, child);
         if (!Accepts(filter_, c)) return m_closestHitFraction;
-        // Touching at the very start means the sphere began inside or against it.
-        if (r.m_hitFraction <= 1e-5f) return m_closestHitFraction;
-        if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
         btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        m_closestHitFraction = r.m_hitFraction;
-        FillHit(best, c, r.m_hitPointLocal, normal, r.m_hitFraction * (to_ - from_).length());
-        return r.m_hitFraction;
+        return Keep(c, r.m_hitFraction, r.m_hitPointLocal, normal);
     }
     RaycastHit best;
 
 private:
+    btScalar Keep(ColliderProxy* c, float fraction, const btVector3& point, const btVector3& normal) {
+        // Touching at the very start means the sphere began inside or against it.
+        if (fraction <= 1e-5f) return m_closestHitFraction;
+        if (fraction > m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = fraction;
+        FillHit(best, c, point, normal, fraction * (to_ - from_).length());
+        return fraction;
+    }
+    // The sphere's path against the box grown by the radius: when it enters through a face
+    // within the box's own extent, that is the contact, exactly. True when the box is settled
+    // here (hit, or missed altogether); false sends it on to Bullet.
+    bool FaceHit(const btCollisionObject* obj, ColliderProxy* c) {
+        const btTransform pose = HitShapePose(obj, *c);
+        const btVector3 h = static_cast<const btBoxShape*>(c->shape.get())->getHalfExtentsWithMargin();
+        const btVector3 o = pose.invXform(from_);
+        const btVector3 d = pose.getBasis().transpose() * (to_ - from_);
+        float tEnter = -1e30f, tExit = 1e30f;
+        int axis = -1;
+        float sign = 0;
+        for (int i = 0; i < 3; ++i) {
+            const float e = h[i] + radius_;
+            if (std::fabs(d[i]) < 1e-12f) {
+                if (o[i] < -e || o[i] > e) return true;  // parallel and outside: no contact
+                continue;
+            }
+            float t0 = (-e - o[i]) / d[i], t1 = (e - o[i]) / d[i];
+            float s0 = -1;
+            if (t0 > t1) std::swap(t0, t1), s0 = 1;
+            if (t0 > tEnter) tEnter = t0, axis = i, sign = s0;
+            tExit = std::min(tExit, t1);
+        }
+        if (axis < 0 || tEnter > tExit || tEnter > 1.f) return true;  // the grown box is missed
+        if (tEnter <= 0.f) return false;                               // starts against it: Bullet decides
+        const btVector3 q = o + d * tEnter;
+        for (int i = 0; i < 3; ++i)
+            if (i != axis && std::fabs(q[i]) > h[i]) return false;  // an edge or corner region
+        btVector3 n(0, 0, 0);
+        n[axis] = sign;
+        btVector3 local = q - n * radius_;
+        Keep(c, tEnter, pose * local, pose.getBasis() * n);
+        return true;
+    }
+
     PhysicsWorld& world_;
     const PhysicsWorld::QueryFilter& filter_;
     btVector3 from_, to_;
+    float radius_;
 };
 
 // The child index of a compound body from the shape wrapper chain of a contact.
@@ -290,7 +340,7 @@ bool PhysicsWorld::SphereSweep(const btVector3& from, const btVector3& to, float
     hit = {};
     if ((to - from).length2() <= 0 || !(radius > 0)) return false;
     btSphereShape sphere(radius);
-    SweepCollector cb(*this, f, from, to);
+    SweepCollector cb(*this, f, from, to, radius);
     btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
     world_->convexSweepTest(&sphere, a, b, cb, 0.f);
     if (!cb.best) return false;
