@@ -262,3 +262,29 @@ TEST_F(Driving, ZeroSuspensionTravelGivesNoAntiRollForce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Driving, EngineLoopPlaysWhileOnAndRisesWithSpeed) {
+    Vehicle* car = Car({0, 0.05f, -250.f});
+    ASSERT_NE(car, nullptr);
+    Frames(10);
+    ASSERT_TRUE(car->EngineSound) << "the template carries its engine loop";
+    EXPECT_FALSE(car->EngineSound->isPlaying()) << "silent while parked";
+    car->IsOn = true;
+    Frames(2);
+    ASSERT_TRUE(car->EngineSound->isPlaying());
+    EXPECT_TRUE(car->EngineSound->loop);
+    const float idle = car->EngineSound->pitch;
+    EXPECT_NEAR(idle, car->EngineMinPitch, 0.05f);
+    Axis("Vertical", 1.f);
+    Seconds(3.f);
+    const float fast = car->EngineSound->pitch;
+    EXPECT_GT(fast, idle + 0.3f);
+    EXPECT_NEAR(fast, Mathf::Lerp(car->EngineMinPitch, car->EngineMaxPitch, car->rb->speed() / car->MaxVelocity), 0.05f);
+    car->IsOn = false;
+    Frames(2);
+    EXPECT_FALSE(car->EngineSound->isPlaying()) << "off with the driver out";
+}
+
+}  // namespace
