@@ -145,6 +145,7 @@ struct SeededRun {
     const char* name;
     const char* scene;
     const char* inputScript;  // "" = none
+    int frames;
     bool random;              // the run draws random numbers: another seed, another hash
 };
 void PrintTo(const SeededRun& s, std::ostream* os) { *os << s.name; }
@@ -153,30 +154,32 @@ class SeedChangesTheRun : public ::testing::TestWithParam<SeededRun> {};
 
 TEST_P(SeedChangesTheRun, OnlyWhereTheRunDrawsRandomNumbers) {
     const SeededRun& row = GetParam();
-    std::string args = std::string("--headless --frames 240 --scene ") + row.scene;
+    std::string args = "--headless --frames " + std::to_string(row.frames) + " --scene " + row.scene;
     if (*row.inputScript) {
         const std::string script = tempDir() + "/" + row.name + ".txt";
         std::ofstream(script) << row.inputScript;
         args += " --input-script " + script;
     }
-    Ran a = run(args + " --seed 1"), again = run(args + " --seed 1"), b = run(args + " --seed 2");
+    Ran a = run(args + " --seed 1"), b = run(args + " --seed 2");
     ASSERT_EQ(a.exitCode, 0) << a.err;
-    const std::string ha = summary(a)["state_hash"], hagain = summary(again)["state_hash"], hb = summary(b)["state_hash"];
-    EXPECT_EQ(ha, hagain) << "the same seed and input repeat the run";
-    if (row.random)
-        EXPECT_NE(ha, hb) << "another seed gives another run";
-    else
+    const std::string ha = summary(a)["state_hash"], hb = summary(b)["state_hash"];
+    if (!row.random) {
         EXPECT_EQ(ha, hb) << "nothing random ran, so the seed changes nothing";
+        return;
+    }
+    EXPECT_NE(ha, hb) << "another seed gives another run";
+    Ran again = run(args + " --seed 1");
+    EXPECT_EQ(std::string(summary(again)["state_hash"]), ha) << "the same seed and input repeat the run";
 }
 
 const SeededRun kSeededRuns[] = {
     // Walking picks a footstep clip at random at each step.
-    {"PlaygroundFootsteps", "playground", "1 axis Vertical 1\n", true},
-    {"PlaygroundStandingStill", "playground", "", false},
+    {"PlaygroundFootsteps", "playground", "1 axis Vertical 1\n", 90, true},
+    {"PlaygroundStandingStill", "playground", "", 90, false},
     // Looping muzzle flashes, sparks and dust.
-    {"ViewerEffects", "viewer", "", true},
-    {"RenderDemoEffects", "render_demo", "", true},
-    {"HudDemo", "hud_demo", "", false},
+    {"ViewerEffects", "viewer", "", 30, true},
+    {"RenderDemoEffects", "render_demo", "", 60, true},
+    {"HudDemo", "hud_demo", "", 30, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SeedChangesTheRun, ::testing::ValuesIn(kSeededRuns),

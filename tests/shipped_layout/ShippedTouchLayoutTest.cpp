@@ -1,7 +1,8 @@
 // The touch layouts of the shipped level scenes, played as a thumb plays them: fingers go down at
 // screen positions through the same input path a phone's touches take, and the test asserts what
 // the player and the input facade do. A level scene with a touch layout joins by one line in
-// kLevels; every case then runs on it on a 16:9 and a 20:9 screen.
+// kLevels; every case then runs on it on a 16:9 and a 20:9 screen, and the stick once for each way
+// it is pushed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,14 +85,12 @@ struct FacadeFrame {
 
 std::vector<std::string> Names(std::initializer_list<const char*> names) { return {names.begin(), names.end()}; }
 
-class ShippedTouchLayout : public test::SceneFixture,
-                           public ::testing::WithParamInterface<std::tuple<std::string, ScreenSize>> {
+// A level scene of the build list loaded as a touch device loads it, on a screen of the given size.
+class TouchLevel : public test::SceneFixture {
 protected:
-    void SetUp() override {
-        SceneFixture::SetUp();
+    void Open(const std::string& level, const ScreenSize& screen) {
         EngineConfig config;
         config.headless = true;
-        const ScreenSize& screen = std::get<1>(GetParam());
         config.windowWidth = screen.width;
         config.windowHeight = screen.height;
         config.options[GameManagerAndUI::kTouchOption] = "1";  // what --touch (or a touch screen) hands the level
@@ -107,7 +106,7 @@ protected:
         EventSystem::Get().SetPointerSource(nullptr);
         VelInput::InputButtons.reset();
         log.Clear();
-        ASSERT_TRUE(SceneManager::LoadSceneNow(std::string_view(std::get<0>(GetParam())))) << SceneManager::lastError();
+        ASSERT_TRUE(SceneManager::LoadSceneNow(std::string_view(level))) << SceneManager::lastError();
         scene = SceneManager::GetActiveScene();
         Frames(20);  // the level switches its panels 0.1 s after start; the player settles on the ground
         game = GameManagerAndUI::Instance();
@@ -164,11 +163,21 @@ protected:
     JoystickVirtual* stick = nullptr;
 };
 
+class ShippedTouchLayout : public TouchLevel,
+                           public ::testing::WithParamInterface<std::tuple<std::string, ScreenSize>> {
+protected:
+    void SetUp() override {
+        TouchLevel::SetUp();
+        Open(std::get<0>(GetParam()), std::get<1>(GetParam()));
+    }
+};
+
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<std::string, ScreenSize>>& info) {
     return std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
 }
 
 TEST_P(ShippedTouchLayout, ThumbAtTheStickCentreStandsStill) {
+    if (HasFatalFailure()) return;
     Vector3 before = player->transform()->position();
     InputFeed::FingerDown(kFinger, StickCentre());
     Frames(1);
@@ -189,10 +198,21 @@ struct Push {
     const char* name;
     float h, v;  // stick units: the thumb's offset from the centre over the base's half size
 };
+void PrintTo(const Push& p, std::ostream* os) { *os << p.name; }
+const Push kPushes[] = {{"Up", 0, 0.9f}, {"Down", 0, -0.9f}, {"Left", -0.9f, 0}, {"Right", 0.9f, 0}};
 
-TEST_P(ShippedTouchLayout, StickPushedEachWayWalksThePlayerAsTheAxesDo) {
-    // Four pushes that bring the player back near its start, so no leg runs into the level's walls.
-    const Push pushes[] = {{"up", 0, 0.9f}, {"down", 0, -0.9f}, {"left", -0.9f, 0}, {"right", 0.9f, 0}};
+class ShippedStick : public TouchLevel,
+                     public ::testing::WithParamInterface<std::tuple<std::string, ScreenSize, Push>> {
+protected:
+    void SetUp() override {
+        TouchLevel::SetUp();
+        Open(std::get<0>(GetParam()), std::get<1>(GetParam()));
+    }
+};
+
+TEST_P(ShippedStick, PushedWalksThePlayerThatWayAsTheAxesDo) {
+    if (HasFatalFailure()) return;
+    const Push& push = std::get<2>(GetParam());
     // A push is held this long; the walk is measured over its last frames, once the body has
     // turned to the new heading.
     constexpr int kHold = 90, kMeasured = 25;
@@ -206,50 +226,55 @@ TEST_P(ShippedTouchLayout, StickPushedEachWayWalksThePlayerAsTheAxesDo) {
         Settle();
         return walked;
     };
-    for (const Push& push : pushes) {
-        SCOPED_TRACE(push.name);
-        const Vector3 expected = CameraRelative(push.h, push.v).normalized();
+    const Vector3 expected = CameraRelative(push.h, push.v).normalized();
 
-        // The same walk on the device axes, as keys or a pad stick give it.
-        const Vector3 byAxes = walk(
-            [&] {
-                InputFeed::VirtualAxis("Horizontal", push.h);
-                InputFeed::VirtualAxis("Vertical", push.v);
-            },
-            [&] {
-                InputFeed::VirtualAxis("Horizontal", 0);
-                InputFeed::VirtualAxis("Vertical", 0);
-            });
-        ASSERT_GT(byAxes.magnitude(), 0.3f) << "the axes do not walk the player: nothing to compare the stick with";
-        EXPECT_GT(Vector3::Dot(byAxes.normalized(), expected), 0.98f);
+    // The same walk on the device axes, as keys or a pad stick give it.
+    const Vector3 byAxes = walk(
+        [&] {
+            InputFeed::VirtualAxis("Horizontal", push.h);
+            InputFeed::VirtualAxis("Vertical", push.v);
+        },
+        [&] {
+            InputFeed::VirtualAxis("Horizontal", 0);
+            InputFeed::VirtualAxis("Vertical", 0);
+        });
+    ASSERT_GT(byAxes.magnitude(), 0.3f) << "the axes do not walk the player: nothing to compare the stick with";
+    EXPECT_GT(Vector3::Dot(byAxes.normalized(), expected), 0.98f);
 
-        // Thumb down on the knob, then pushed.
-        const Vector2 centre = StickCentre(), reach = StickReach();
-        const Vector2 pushed = centre + Vector2(push.h * reach.x, push.v * reach.y);
-        FacadeFrame reading;
-        const Vector3 byStick = walk(
-            [&] {
-                InputFeed::FingerDown(kFinger, centre);
-                Frames(1);
-                InputFeed::FingerMove(kFinger, pushed);
-                Frames(1);
-                reading = FacadeFrame::Read();
-            },
-            [&] {
-                InputFeed::FingerUp(kFinger, pushed);
-                Frames(1);
-                EXPECT_FALSE(stick->IsPressed);
-                EXPECT_LT(stick->InputVector().magnitude(), 1e-6f) << "a released stick is centred";
-            });
-        EXPECT_NEAR(reading.horizontal, push.h, 0.05f) << reading.Text();
-        EXPECT_NEAR(reading.vertical, push.v, 0.05f) << reading.Text();
-        ASSERT_GT(byStick.magnitude(), 0.3f) << "the stick does not walk the player";
-        EXPECT_GT(Vector3::Dot(byStick.normalized(), expected), 0.98f)
-            << "walked (" << byStick.x << ", " << byStick.z << "), the camera-relative way is (" << expected.x << ", "
-            << expected.z << ")";
-        EXPECT_NEAR(byStick.magnitude(), byAxes.magnitude(), 0.1f * byAxes.magnitude());
-    }
+    // Thumb down on the knob, then pushed.
+    const Vector2 centre = StickCentre(), reach = StickReach();
+    const Vector2 pushed = centre + Vector2(push.h * reach.x, push.v * reach.y);
+    FacadeFrame reading;
+    const Vector3 byStick = walk(
+        [&] {
+            InputFeed::FingerDown(kFinger, centre);
+            Frames(1);
+            InputFeed::FingerMove(kFinger, pushed);
+            Frames(1);
+            reading = FacadeFrame::Read();
+        },
+        [&] {
+            InputFeed::FingerUp(kFinger, pushed);
+            Frames(1);
+            EXPECT_FALSE(stick->IsPressed);
+            EXPECT_LT(stick->InputVector().magnitude(), 1e-6f) << "a released stick is centred";
+        });
+    EXPECT_NEAR(reading.horizontal, push.h, 0.05f) << reading.Text();
+    EXPECT_NEAR(reading.vertical, push.v, 0.05f) << reading.Text();
+    ASSERT_GT(byStick.magnitude(), 0.3f) << "the stick does not walk the player";
+    EXPECT_GT(Vector3::Dot(byStick.normalized(), expected), 0.98f)
+        << "walked (" << byStick.x << ", " << byStick.z << "), the camera-relative way is (" << expected.x << ", "
+        << expected.z << ")";
+    EXPECT_NEAR(byStick.magnitude(), byAxes.magnitude(), 0.1f * byAxes.magnitude());
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedStick,
+                         ::testing::Combine(::testing::ValuesIn(kLevels), ::testing::ValuesIn(kScreens),
+                                            ::testing::ValuesIn(kPushes)),
+                         [](const ::testing::TestParamInfo<std::tuple<std::string, ScreenSize, Push>>& row) {
+                             return std::get<0>(row.param) + "_" + std::get<1>(row.param).name + "_" +
+                                    std::get<2>(row.param).name;
+                         });
 
 // How a button shows in the facade while held.
 enum class Reads {
@@ -293,6 +318,7 @@ const ButtonRow kButtons[] = {
 };
 
 TEST_P(ShippedTouchLayout, EveryButtonPressedOnScreenPressesItsFacadeButtonAlone) {
+    if (HasFatalFailure()) return;
     // Every virtual button of the layout, shown or not, must be one the input component reads.
     GameObject* layout = game->MobileUIPanel.get();
     ASSERT_NE(layout, nullptr) << "the level manager's MobileUIPanel";
