@@ -106,6 +106,11 @@ protected:
         EventSystem::Get().SetPointerSource(nullptr);
         VelInput::InputButtons.reset();
         log.Clear();
+        LoadLevel(level);
+    }
+
+    // The level as it loads, with everything the cases reach for looked up again.
+    void LoadLevel(const std::string& level) {
         ASSERT_TRUE(SceneManager::LoadSceneNow(std::string_view(level))) << SceneManager::lastError();
         scene = SceneManager::GetActiveScene();
         Frames(20);  // the level switches its panels 0.1 s after start; the player settles on the ground
@@ -153,8 +158,6 @@ protected:
     }
     Vector3 Flat(Vector3 v) const { return Vector3(v.x, 0, v.z); }
 
-    // Comes to a stop with no input held.
-    void Settle() { Frames(40); }
 
     GameManagerAndUI* game = nullptr;
     VelInputSystem* input = nullptr;
@@ -214,8 +217,8 @@ TEST_P(ShippedStick, PushedWalksThePlayerThatWayAsTheAxesDo) {
     if (HasFatalFailure()) return;
     const Push& push = std::get<2>(GetParam());
     // A push is held this long; the walk is measured over its last frames, once the body has
-    // turned to the new heading.
-    constexpr int kHold = 90, kMeasured = 25;
+    // turned to the new heading. Short enough to stay clear of the walls around a level's start.
+    constexpr int kHold = 60, kMeasured = 20;
     auto walk = [&](auto&& begin, auto&& end) {
         begin();
         Frames(kHold - kMeasured);
@@ -223,7 +226,6 @@ TEST_P(ShippedStick, PushedWalksThePlayerThatWayAsTheAxesDo) {
         Frames(kMeasured);
         const Vector3 walked = Flat(player->transform()->position() - from);
         end();
-        Settle();
         return walked;
     };
     const Vector3 expected = CameraRelative(push.h, push.v).normalized();
@@ -241,7 +243,10 @@ TEST_P(ShippedStick, PushedWalksThePlayerThatWayAsTheAxesDo) {
     ASSERT_GT(byAxes.magnitude(), 0.3f) << "the axes do not walk the player: nothing to compare the stick with";
     EXPECT_GT(Vector3::Dot(byAxes.normalized(), expected), 0.98f);
 
-    // Thumb down on the knob, then pushed.
+    // From the same start: the level again, the thumb down on the knob, then pushed.
+    Frames(1);
+    LoadLevel(std::get<0>(GetParam()));
+    if (HasFatalFailure()) return;
     const Vector2 centre = StickCentre(), reach = StickReach();
     const Vector2 pushed = centre + Vector2(push.h * reach.x, push.v * reach.y);
     FacadeFrame reading;
