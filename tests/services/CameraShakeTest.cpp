@@ -203,6 +203,7 @@ TEST_F(CameraShakeTest, BadValuesFallBackWithADiagnostic) {
 }
 
 TEST_F(CameraShakeTest, SceneDataFillsItAndEventsCallItByName) {
+    probe.watched = nullptr;  // the fixture's camera goes with the scene
     ASSERT_TRUE(Load(R"({"objects": [{"name": "Cam", "tag": "MainCamera", "components": [
         {"type": "Camera"},
         {"type": "CameraShake", "fields": {"Amplitude": 0.3, "Duration": 0.25, "Falloff": 2}}]}]})"));
