@@ -155,6 +155,9 @@ TEST_F(PlaygroundGuns, HandGunsCarryTheGeneratedValuesAndPickupsMatchThem) {
                 EXPECT_NEAR((*f)[key].get<double>(), values[key].get<double>(), 1e-4) << name << " " << key;
             for (const char* key : {"BulletsPerMagazine", "BulletsAmounts", "TotalBullets", "WeaponSwitchID", "WeaponPositionID"})
                 EXPECT_EQ((*f)[key], values[key]) << name << " " << key;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR((*f)["CameraAimingPosition"][i].get<double>(), values["CameraAimingPosition"][i].get<double>(), 1e-4)
+                    << name << " CameraAimingPosition";
             EXPECT_EQ((*f)["WeaponName"], values["WeaponName"]);
             EXPECT_EQ((*f)["ShootAudio"], values["ShootAudio"]) << name;
         }

@@ -42,7 +42,7 @@ std::vector<GunDesign> GunCatalog::Designs() {
     d[0].FireMode = 1, d[0].AimMode = 1, d[0].BulletsPerMagazine = 12, d[0].TotalBullets = 96;
     d[0].Fire_Rate = 0.22f, d[0].Precision = 2.5f, d[0].LossOfAccuracyPerShot = 0.03f, d[0].damage = 18;
     d[0].reloadTime = 1.2f, d[0].RecoilForce = 0.06f, d[0].RecoilForceRotation = 14, d[0].SliderMovementOffset = 0.035f;
-    d[0].CameraFOV = 40, d[0].CameraAimingPosition = {0.35f, 0.15f, 1.2f}, d[0].price = 0;
+    d[0].CameraFOV = 40, d[0].CameraAimingPosition = {0.8f, 0.35f, -1.4f}, d[0].price = 0;
     d[0].casing = "casing_pistol", d[0].muzzleFlash = "muzzle_flash_small", d[0].bullet = "bullet";
     d[0].handPosition = {0.1f, 0.14f, 0.5f};
     // Machine pistol: a hose of bullets, spread climbs fast.
@@ -50,7 +50,7 @@ std::vector<GunDesign> GunCatalog::Designs() {
     d[1].FireMode = 0, d[1].AimMode = 1, d[1].BulletsPerMagazine = 32, d[1].TotalBullets = 192;
     d[1].Fire_Rate = 0.07f, d[1].Precision = 1.2f, d[1].LossOfAccuracyPerShot = 0.06f, d[1].damage = 9;
     d[1].reloadTime = 1.6f, d[1].RecoilForce = 0.04f, d[1].RecoilForceRotation = 9, d[1].SliderMovementOffset = 0.02f;
-    d[1].CameraFOV = 40, d[1].CameraAimingPosition = {0.35f, 0.15f, 1.2f}, d[1].price = 600;
+    d[1].CameraFOV = 40, d[1].CameraAimingPosition = {0.8f, 0.35f, -1.4f}, d[1].price = 600;
     d[1].casing = "casing_pistol", d[1].muzzleFlash = "muzzle_flash_small", d[1].bullet = "bullet";
     d[1].handPosition = {0.12f, 0.1f, 0.44f};
     // Assault rifle: the all-rounder, automatic with a controllable climb.
@@ -58,7 +58,7 @@ std::vector<GunDesign> GunCatalog::Designs() {
     d[2].FireMode = 0, d[2].AimMode = 1, d[2].BulletsPerMagazine = 30, d[2].TotalBullets = 240;
     d[2].Fire_Rate = 0.1f, d[2].Precision = 1.5f, d[2].LossOfAccuracyPerShot = 0.035f, d[2].damage = 22;
     d[2].reloadTime = 2.0f, d[2].RecoilForce = 0.05f, d[2].RecoilForceRotation = 6, d[2].SliderMovementOffset = 0.045f;
-    d[2].CameraFOV = 32, d[2].CameraAimingPosition = {0.3f, 0.12f, 1.5f}, d[2].price = 1500;
+    d[2].CameraFOV = 32, d[2].CameraAimingPosition = {0.75f, 0.32f, -1.5f}, d[2].price = 1500;
     d[2].casing = "casing_rifle", d[2].muzzleFlash = "muzzle_flash_rifle", d[2].bullet = "bullet";
     d[2].handPosition = {0.1f, 0.06f, 0.3f};
     // Sniper: one heavy round, a bolt to work between shots, a scope.
@@ -66,7 +66,7 @@ std::vector<GunDesign> GunCatalog::Designs() {
     d[3].FireMode = 2, d[3].AimMode = 2, d[3].BulletsPerMagazine = 5, d[3].TotalBullets = 40;
     d[3].Fire_Rate = 1.3f, d[3].Precision = 0.8f, d[3].LossOfAccuracyPerShot = 0.2f, d[3].damage = 95;
     d[3].reloadTime = 2.6f, d[3].RecoilForce = 0.16f, d[3].RecoilForceRotation = 24, d[3].SliderMovementOffset = 0.07f;
-    d[3].CameraFOV = 12, d[3].CameraAimingPosition = {0.0f, 0.09f, 2.2f}, d[3].price = 3000;
+    d[3].CameraFOV = 12, d[3].CameraAimingPosition = {0.0f, 0.09f, -0.3f}, d[3].price = 3000;
     d[3].casing = "casing_rifle", d[3].muzzleFlash = "muzzle_flash_rifle", d[3].bullet = "bullet_sniper";
     d[3].handPosition = {0.1f, 0.06f, 0.28f};
     // Shotgun: six pellets per pump, close-range brute.
@@ -74,7 +74,7 @@ std::vector<GunDesign> GunCatalog::Designs() {
     d[4].FireMode = 3, d[4].AimMode = 1, d[4].BulletsPerMagazine = 6, d[4].TotalBullets = 48;
     d[4].Fire_Rate = 0.85f, d[4].Precision = 1.0f, d[4].LossOfAccuracyPerShot = 0.06f, d[4].damage = 14;
     d[4].reloadTime = 2.8f, d[4].RecoilForce = 0.2f, d[4].RecoilForceRotation = 28, d[4].SliderMovementOffset = 0.06f;
-    d[4].CameraFOV = 38, d[4].CameraAimingPosition = {0.3f, 0.12f, 1.2f}, d[4].price = 2200;
+    d[4].CameraFOV = 38, d[4].CameraAimingPosition = {0.75f, 0.32f, -1.5f}, d[4].price = 2200;
     d[4].casing = "shell_shotgun", d[4].muzzleFlash = "muzzle_flash_shotgun", d[4].bullet = "pellet";
     d[4].handPosition = {0.1f, 0.06f, 0.3f};
     for (int i = 0; i < 5; ++i) d[i].WeaponSwitchID = d[i].WeaponPositionID = i;
