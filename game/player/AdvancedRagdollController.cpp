@@ -88,6 +88,7 @@ void AdvancedRagdollController::Start() {
     bones.clear();
     bones.reserve(AllBones.size());
     for (const auto& b : AllBones) bones.emplace_back(b.get());
+    groundLayers_ = LayerMask::GetMask({"Default", "Terrain", "Walls"});
     inert_ = false;
     SetActiveRagdoll(false, false);
 }
@@ -135,8 +136,7 @@ void AdvancedRagdollController::Update() {
     }
 
     // The rig's hips face forward out of the belly: ground right in front of them means face down.
-    static const LayerMask ground = LayerMask::GetMask({"Default", "Terrain", "Walls"});
-    GetUpFromBelly = Physics::Raycast(Hips->position(), Hips->forward(), 0.5f, ground);
+    GetUpFromBelly = Physics::Raycast(Hips->position(), Hips->forward(), 0.5f, groundLayers_);
 }
 
 void AdvancedRagdollController::LateUpdate() {

@@ -49,4 +49,5 @@ public:
 
 private:
     bool inert_ = true;  // no state machine or controller: the component does nothing
+    engine::LayerMask groundLayers_;  // what the belly ray sees: "Default", "Terrain", "Walls"
 };
