@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/scene/DiagText.h"
 
 namespace engine {
 namespace {
@@ -27,13 +28,13 @@ public:
     std::vector<InputControl> Controls(const json& j, const std::string& key) {
         std::vector<InputControl> out;
         if (!j.is_array()) {
-            Fail(key, "expected a list of control names, got " + j.dump());
+            Fail(key, "expected a list of control names, got " + DiagText::Preview(j));
             return out;
         }
         for (size_t i = 0; i < j.size(); ++i) {
             std::string k = key + "[" + std::to_string(i) + "]";
             if (!j[i].is_string()) {
-                Fail(k, "expected a control name, got " + j[i].dump());
+                Fail(k, "expected a control name, got " + DiagText::Preview(j[i]));
                 continue;
             }
             auto c = InputControl::Parse(j[i].get<std::string>());
@@ -50,12 +51,12 @@ public:
         if (it == obj.end()) return true;
         std::string k = join(key, field);
         if (!it->is_number()) {
-            Fail(k, "expected a number, got " + it->dump());
+            Fail(k, "expected a number, got " + DiagText::Preview(*it));
             return false;
         }
         double v = it->get<double>();
         if (!std::isfinite(v) || v < lo || (openHigh ? v >= hi : v > hi)) {
-            Fail(k, "out of range: " + it->dump());
+            Fail(k, "out of range: " + DiagText::Preview(*it));
             return false;
         }
         out = static_cast<float>(v);
@@ -66,7 +67,7 @@ public:
         auto it = obj.find(field);
         if (it == obj.end()) return true;
         if (!it->is_boolean()) {
-            Fail(join(key, field), "expected true or false, got " + it->dump());
+            Fail(join(key, field), "expected true or false, got " + DiagText::Preview(*it));
             return false;
         }
         out = it->get<bool>();
@@ -75,7 +76,7 @@ public:
 
     void Source(const json& j, const std::string& key, InputMap::AxisSource& s) {
         if (!j.is_object()) {
-            Fail(key, "expected an object, got " + j.dump());
+            Fail(key, "expected an object, got " + DiagText::Preview(j));
             return;
         }
         auto type = j.find("type");

@@ -96,10 +96,10 @@ void GameObject::ForgetActiveInHierarchy() {
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
-    ++g_hierarchyEpoch;
     bool was = activeInHierarchy();
     activeSelf_ = active;
     ForgetActiveInHierarchy();
+    ++g_hierarchyEpoch;
     bool now = activeInHierarchy();
     if (was != now) PropagateActivation(now);
 }

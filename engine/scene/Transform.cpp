@@ -16,16 +16,21 @@ BRAWLER_COMPONENT(Transform, Component) {}
 
 Transform::~Transform() = default;
 
-// Both walks below use a work list instead of recursion: a hierarchy may be thousands of
-// levels deep, and each runs for every moved object, so the list is kept between calls.
-void Transform::MarkDirty() {
+// Both walks below recurse while the hierarchy is shallow (as fast as it gets, and every rig
+// is), then carry on with a work list: a hierarchy may be thousands of levels deep.
+constexpr int kRecursionDepth = 64;
+
+void Transform::MarkDirty() { MarkDirtyFrom(0); }
+
+void Transform::MarkDirtyFrom(int depth) {
     worldDirty_ = true;
     hasChanged = true;
-    if (children_.empty()) return;
-    static thread_local std::vector<Transform*> stack;
-    size_t base = stack.size();
-    stack.insert(stack.end(), children_.begin(), children_.end());
-    while (stack.size() > base) {
+    if (depth < kRecursionDepth) {
+        for (Transform* c : children_) c->MarkDirtyFrom(depth + 1);
+        return;
+    }
+    std::vector<Transform*> stack(children_.begin(), children_.end());
+    while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
         t->worldDirty_ = true;
@@ -37,16 +42,20 @@ void Transform::MarkDirty() {
 // A dirty transform's descendants are all dirty (MarkDirty marks the whole subtree), so the
 // dirty ones are a chain from this one up to the first clean ancestor or the root.
 void Transform::RecomputeWorld() const {
-    if (!worldDirty_) return;
-    if (!parent_ || !parent_->worldDirty_) {
-        RecomputeSelf();
-        return;
+    if (worldDirty_) RecomputeChain(0);
+}
+
+void Transform::RecomputeChain(int depth) const {
+    if (parent_ && parent_->worldDirty_) {
+        if (depth < kRecursionDepth) {
+            parent_->RecomputeChain(depth + 1);
+        } else {
+            std::vector<const Transform*> chain;
+            for (const Transform* t = parent_; t && t->worldDirty_; t = t->parent_) chain.push_back(t);
+            for (size_t i = chain.size(); i-- > 0;) chain[i]->RecomputeSelf();
+        }
     }
-    static thread_local std::vector<const Transform*> chain;
-    size_t base = chain.size();
-    for (const Transform* t = this; t && t->worldDirty_; t = t->parent_) chain.push_back(t);
-    for (size_t i = chain.size(); i-- > base;) chain[i]->RecomputeSelf();
-    chain.resize(base);
+    RecomputeSelf();
 }
 
 void Transform::RecomputeSelf() const {

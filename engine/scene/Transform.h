@@ -91,6 +91,8 @@ private:
     void MarkDirty();
     void RecomputeWorld() const;
     void RecomputeSelf() const;  // parent already up to date
+    void RecomputeChain(int depth) const;
+    void MarkDirtyFrom(int depth);
     void RemoveChild(Transform* child);
 
     Vector3 localPosition_{0, 0, 0};
