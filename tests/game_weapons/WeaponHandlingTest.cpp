@@ -132,12 +132,14 @@ TEST_P(PickupTest, OnlyAGunOnTheWeaponLayerWithinReachIsTaken) {
         w->WeaponSwitchID = c.switchId;
         w->BulletsAmounts = 30;
     }
+    Ref<GameObject> looseRef = loose;
     Frames(2);
     const int reserveBefore = player->Weapons[1]->TotalBullets;
     EXPECT_EQ(player->ToPickupWeapon, c.seen);
     Tap("Interact");
     Frames(1);
-    const bool gone = loose->markedForDestroy || !FindGameObject("Loose Rifle");
+    // The pickup may already be destroyed: ask through a handle, never the raw pointer.
+    const bool gone = !looseRef || looseRef->markedForDestroy || !FindGameObject("Loose Rifle");
     EXPECT_EQ(gone, c.taken);
     if (c.taken) {
         EXPECT_TRUE(player->Weapons[1]->Unlocked);
