@@ -66,7 +66,7 @@ std::vector<GunDesign> GunCatalog::Designs() {
     d[3].FireMode = 2, d[3].AimMode = 2, d[3].BulletsPerMagazine = 5, d[3].TotalBullets = 40;
     d[3].Fire_Rate = 1.3f, d[3].Precision = 0.8f, d[3].LossOfAccuracyPerShot = 0.2f, d[3].damage = 95;
     d[3].reloadTime = 2.6f, d[3].RecoilForce = 0.16f, d[3].RecoilForceRotation = 24, d[3].SliderMovementOffset = 0.07f;
-    d[3].CameraFOV = 12, d[3].CameraAimingPosition = {0.0f, 0.09f, -0.3f}, d[3].price = 3000;
+    d[3].CameraFOV = 12, d[3].CameraAimingPosition = {0.0f, 0.09f, 2.2f}, d[3].price = 3000;
     d[3].casing = "casing_rifle", d[3].muzzleFlash = "muzzle_flash_rifle", d[3].bullet = "bullet_sniper";
     d[3].handPosition = {0.1f, 0.06f, 0.28f};
     // Shotgun: six pellets per pump, close-range brute.
