@@ -132,3 +132,38 @@ TEST_F(SteadyStateTest, LoadedStaticsStayAtRestAndOnlyAStaticMovedByCodeIsRefres
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped collision matrix: a trigger volume on the "Trigger" layer riding on a vehicle
+// meets bodies, never the ground and buildings it drives past.
+TEST_F(SteadyStateTest, ATriggerOnAVehicleMeetsBodiesButNotTheCityStatics) {
+    const int trigger = LayerMask::NameToLayer("Trigger");
+    ASSERT_GE(trigger, 0);
+    GameObject* road = Box("Road", {0, -0.5f, 0}, {40, 1, 40});
+    road->SetLayer(LayerMask::NameToLayer("Terrain"));
+    GameObject* wall = Box("Building", {0, 1.5f, 3}, {6, 3, 1});
+    wall->SetLayer(LayerMask::NameToLayer("Walls"));
+    GameObject* kerb = Box("Kerb", {0, 0.05f, -2}, {6, 0.1f, 0.3f});  // the default layer still counts
+
+    GameObject* detection = Make("Vehicle Detection");
+    detection->SetLayer(trigger);
+    detection->transform()->SetPosition({0, 0.8f, 1});
+    detection->AddComponent<Rigidbody>()->isKinematic = true;
+    auto* box = detection->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = {2, 1.6f, 6};
+    auto* heard = detection->AddComponent<test::Listener>();
+
+    GameObject* walker = Box("Walker", {0, 1, 0}, {0.5f, 1.8f, 0.5f}, 70);
+    walker->SetLayer(LayerMask::NameToLayer("Player"));
+    walker->GetComponent<Rigidbody>()->isKinematic = true;
+    StepPhysics(3);
+    EXPECT_EQ(heard->Count("TriggerEnter", "Walker"), 1);
+    EXPECT_EQ(heard->Count("TriggerEnter", "Road"), 0);
+    EXPECT_EQ(heard->Count("TriggerEnter", "Building"), 0);
+    EXPECT_EQ(heard->Count("TriggerEnter", "Kerb"), 1);
+    (void)kerb;
+}
+
+}  // namespace
