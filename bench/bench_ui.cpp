@@ -1,7 +1,9 @@
 // The user interface's per-frame CPU cost on a touch HUD: building the draw list (layout,
-// images, text) and one pointer dispatch with two thumbs down.
+// images, text) and one pointer dispatch with two thumbs held on the stick and the look field,
+// both moving, so every frame delivers two drags.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -19,6 +21,15 @@ class BenchPointers final : public PointerSource {
 public:
     std::vector<PointerState> states;
     void Read(std::vector<PointerState>& out) override { out = states; }
+};
+
+// A stick or look field as far as dispatch goes: takes the press, follows every pixel.
+class BenchThumbArea : public Component, public IPointerDownHandler, public IDragHandler {
+public:
+    int presses = 0, drags = 0;
+    void OnPointerDown(const PointerEventData&) override { ++presses; }
+    void OnDrag(const PointerEventData&) override { ++drags; }
+    bool UseDragThreshold() const override { return false; }
 };
 
 // 12 buttons with labels, a stick, two look fields, a health bar, a radial timer, a countdown
@@ -46,8 +57,12 @@ struct Hud {
             auto* t = l->AddComponent<Text>();
             t->text = "Fire", t->fontSize = 28, t->alignment = TextAnchor::MiddleCenter;
         }
-        rect("Stick", root, {-700, -300}, {300, 300})->AddComponent<Image>();
-        rect("Look", root, {500, 0}, {900, 1080})->AddComponent<Image>()->color.a = 0;
+        GameObject* stickArea = rect("Stick", root, {-700, -300}, {300, 300});
+        stickArea->AddComponent<Image>();
+        stick = stickArea->AddComponent<BenchThumbArea>();
+        GameObject* lookArea = rect("Look", root, {500, 0}, {900, 1080});
+        lookArea->AddComponent<Image>()->color.a = 0;
+        look = lookArea->AddComponent<BenchThumbArea>();
         auto* bar = rect("Health", root, {-600, 480}, {500, 40})->AddComponent<Image>();
         bar->type = Image::Type::Filled, bar->SetFillAmount(0.7f);
         auto* timer = rect("Timer", root, {0, 480}, {80, 80})->AddComponent<Image>();
@@ -57,8 +72,18 @@ struct Hud {
             t->text = s, t->fontSize = 40;
         }
         EventSystem::Get().SetPointerSource(&pointers);
-        pointers.states = {PointerState{0, {300, 240}, false, true, false, false},
-                           PointerState{1, {1800, 600}, false, true, false, false}};
+        // Screen centre (1170, 540): the stick spans x 320..620, y 90..390; the look field
+        // x 1220..2120. Both thumbs go down in one frame, then stay down.
+        pointers.states = {PointerState{0, {470, 240}, true, true, false, false},
+                           PointerState{1, {1800, 600}, true, true, false, false}};
+        EventSystem::Get().Process();
+        for (auto& p : pointers.states) p.pressed = false;
+    }
+    // The thumbs move a little every frame, as thumbs on a phone do.
+    void Wiggle(int frame) {
+        float d = static_cast<float>(frame % 8) - 4.f;
+        pointers.states[0].position = {470 + d, 240 - d};
+        pointers.states[1].position = {1800 - 2 * d, 600 + d};
     }
     ~Hud() {
         EventSystem::Get().SetPointerSource(nullptr);
@@ -66,6 +91,8 @@ struct Hud {
         FrameLoop::ResetForTests();
     }
     BenchPointers pointers;
+    BenchThumbArea* stick = nullptr;
+    BenchThumbArea* look = nullptr;
 };
 
 void BM_UIDrawList_Hud(benchmark::State& state) {
@@ -84,7 +111,17 @@ BENCHMARK(BM_UIDrawList_Hud);
 void BM_UIPointerDispatch_TwoThumbsHeld(benchmark::State& state) {
     Hud hud;
     EventSystem& es = EventSystem::Get();
-    for (auto _ : state) es.Process();
+    if (hud.stick->presses != 1 || hud.look->presses != 1 || es.pressedPointerCount() != 2) {
+        state.SkipWithError("the thumbs did not press the stick and the look field");
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        hud.Wiggle(++frame);
+        es.Process();
+    }
+    state.counters["drags/frame"] = static_cast<double>(hud.stick->drags + hud.look->drags) /
+                                    static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_UIPointerDispatch_TwoThumbsHeld);
 

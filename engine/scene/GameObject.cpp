@@ -46,7 +46,10 @@ void GameObject::SetTag(std::string tag) {
         Diag::Error("object '" + transform_->Path() + "': an empty tag is not allowed; kept '" + tag_ + "'");
         return;
     }
+    if (tag == tag_) return;
+    std::string old = std::move(tag_);
     tag_ = std::move(tag);
+    if (scene_) scene_->TagChanged(this, old);
 }
 
 void GameObject::SetLayer(int layer) {

@@ -92,6 +92,7 @@ public:
     bool markedForDestroy = false;  // Destroy() was called; it goes at the end of the frame
     bool beingDestroyed = false;
     size_t storeIndex = 0;          // slot in the owning scene's object list
+    size_t tagSlot = 0;             // slot in the owning scene's list of its tag
     uint64_t sequence = 0;  // creation order, for scene order of new objects
 
 private:

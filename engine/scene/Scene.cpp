@@ -30,6 +30,7 @@ void Scene::AdoptObject(std::unique_ptr<GameObject> go) {
     raw->sequence = NextSequence();
     raw->storeIndex = objects_.size();
     objects_.push_back(std::move(go));
+    IndexTag(raw);
     if (!raw->transform()->parent()) roots_.push_back(raw->transform());
     for (auto& c : raw->components())
         if (c.get() != static_cast<Component*>(raw->transform())) RegisterComponent(c.get());
@@ -44,6 +45,7 @@ std::unique_ptr<GameObject> Scene::ReleaseObject(GameObject* go) {
         objects_[i]->storeIndex = i;
     }
     objects_.pop_back();
+    UnindexTag(go, go->tag());
     auto rit = std::find(roots_.begin(), roots_.end(), go->transform());
     if (rit != roots_.end()) roots_.erase(rit);
     // The object is about to be freed: its components leave the stepped lists now (as null
@@ -96,25 +98,88 @@ GameObject* Scene::Find(std::string_view nameOrPath) const {
     return found;
 }
 
+void Scene::IndexTag(GameObject* go) {
+    auto it = tags_.find(std::string_view(go->tag()));
+    if (it == tags_.end()) it = tags_.emplace(go->tag(), TagList{}).first;
+    go->tagSlot = it->second.members.size();
+    it->second.members.push_back(go);
+    ++it->second.version;
+}
+
+void Scene::UnindexTag(GameObject* go, const std::string& tag) {
+    auto it = tags_.find(std::string_view(tag));
+    if (it == tags_.end()) return;
+    auto& m = it->second.members;
+    size_t i = go->tagSlot;
+    if (i >= m.size() || m[i] != go) return;
+    m[i] = m.back();
+    m[i]->tagSlot = i;
+    m.pop_back();
+    ++it->second.version;
+}
+
+void Scene::TagChanged(GameObject* go, const std::string& oldTag) {
+    // Only objects the scene holds are indexed (a template's tag changes are its own business).
+    if (go->storeIndex >= objects_.size() || objects_[go->storeIndex].get() != go) return;
+    UnindexTag(go, oldTag);
+    IndexTag(go);
+}
+
+namespace {
+// Where an object stands in scene order: its root's index, then each sibling index down to it.
+std::vector<int> sceneOrderKey(const Scene& scene, GameObject* go) {
+    std::vector<int> key;
+    const Transform* t = go->transform();
+    while (t->parent()) {
+        const auto& sib = t->parent()->children();
+        key.push_back(static_cast<int>(std::find(sib.begin(), sib.end(), t) - sib.begin()));
+        t = t->parent();
+    }
+    key.push_back(scene.RootIndex(t));
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+}  // namespace
+
+const std::vector<GameObject*>& Scene::TaggedInOrder(std::string_view tag) const {
+    static const std::vector<GameObject*> none;
+    auto it = tags_.find(tag);
+    if (it == tags_.end()) return none;
+    const TagList& l = it->second;
+    const uint64_t epoch = GameObject::hierarchyEpoch();
+    if (l.orderedEpoch != epoch || l.orderedVersion != l.version) {
+        std::vector<std::pair<std::vector<int>, GameObject*>> keyed;
+        keyed.reserve(l.members.size());
+        for (GameObject* go : l.members) keyed.emplace_back(sceneOrderKey(*this, go), go);
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        l.ordered.clear();
+        for (auto& [key, go] : keyed) l.ordered.push_back(go);
+        l.orderedEpoch = epoch;
+        l.orderedVersion = l.version;
+    }
+    return l.ordered;
+}
+
 GameObject* Scene::FindWithTag(std::string_view tag) const {
-    GameObject* found = nullptr;
-    VisitDepthFirst([&](GameObject* go) {
-        if (!found && go->CompareTag(tag) && go->activeInHierarchy()) found = go;
-    });
-    return found;
+    for (GameObject* go : TaggedInOrder(tag))
+        if (go->activeInHierarchy()) return go;
+    return nullptr;
 }
 
 std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    VisitDepthFirst([&](GameObject* go) {
-        if (go->CompareTag(tag) && go->activeInHierarchy()) out.push_back(go);
-    });
+    for (GameObject* go : TaggedInOrder(tag))
+        if (go->activeInHierarchy()) out.push_back(go);
     return out;
 }
 
-void Scene::AddRoot(Transform* t) { roots_.push_back(t); }
+void Scene::AddRoot(Transform* t) {
+    GameObject::BumpHierarchyEpoch();
+    roots_.push_back(t);
+}
 
 void Scene::RemoveRoot(Transform* t) {
+    GameObject::BumpHierarchyEpoch();
     auto it = std::find(roots_.begin(), roots_.end(), t);
     if (it != roots_.end()) roots_.erase(it);
 }
@@ -125,6 +190,7 @@ int Scene::RootIndex(const Transform* t) const {
 }
 
 void Scene::SetRootIndex(Transform* t, int index) {
+    GameObject::BumpHierarchyEpoch();  // scene order changed
     RemoveRoot(t);
     index = std::clamp(index, 0, static_cast<int>(roots_.size()));
     roots_.insert(roots_.begin() + index, t);
@@ -190,6 +256,7 @@ void Scene::DestroyAllObjects() {
     live_ = false;
     roots_.clear();
     for (StepList& l : steps_) l = {};
+    tags_.clear();
     objects_.clear();
 }
 

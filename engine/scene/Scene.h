@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/scene/GameObject.h"
@@ -82,6 +83,8 @@ public:
     std::unique_ptr<GameObject> ReleaseObject(GameObject* go);
     void DestroyAllObjects();  // unload: OnDisable/OnDestroy for all, then free
     uint64_t NextSequence() { return ++sequence_; }
+    // The tag index: every object of the scene under its tag (SetTag, adoption and release keep it).
+    void TagChanged(GameObject* go, const std::string& oldTag);
     // A live scene runs lifecycles; one being built by the loader (or torn down) does not.
     bool live() const { return live_; }
     void SetLive(bool value) { live_ = value; }
@@ -120,6 +123,25 @@ private:
         bool needsCompaction = false;
     };
     StepList steps_[3];
+
+    // Objects by tag, so tag lookups (several components make them every frame) do not walk the
+    // scene. Each list is unordered (an object knows its slot); the scene-order copy is made
+    // again only when the hierarchy or the list changed since it was made.
+    struct TagList {
+        std::vector<GameObject*> members;
+        mutable std::vector<GameObject*> ordered;
+        mutable uint64_t orderedEpoch = ~uint64_t{0};
+        mutable uint64_t orderedVersion = ~uint64_t{0};
+        uint64_t version = 0;
+    };
+    struct TagHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, TagList, TagHash, std::equal_to<>> tags_;
+    void IndexTag(GameObject* go);
+    void UnindexTag(GameObject* go, const std::string& tag);
+    const std::vector<GameObject*>& TaggedInOrder(std::string_view tag) const;
     uint64_t sequence_ = 0;
     bool live_ = false;
 };

@@ -40,7 +40,8 @@ void ThirdPersonController::GroundCheck() {
     Transform* t = transform();
     const Vector3 centre = t->position() + t->up() * GroundCheckHeighOfsset;
     const Vector3 half(GroundCheckRadious, GroundCheckSize, GroundCheckRadious);
-    const bool touching = !Physics::OverlapBox(centre, half, t->rotation(), WhatIsGround).empty();
+    // A yes/no: the query that stops at the first collider found.
+    const bool touching = Physics::CheckBox(centre, half, t->rotation(), WhatIsGround);
     IsGrounded = touching && !IsJumping;
 }
 

@@ -154,3 +154,62 @@ TEST_F(FrameStepsTest, ADeepChainAnswersWithoutRecursion) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the tag lookups must answer: a walk of the whole scene in scene order.
+std::vector<GameObject*> TaggedByWalking(Scene& scene, const std::string& tag) {
+    std::vector<GameObject*> out;
+    for (GameObject* go : scene.ObjectsInOrder(false))
+        if (go->CompareTag(tag)) out.push_back(go);
+    return out;
+}
+
+TEST_F(FrameStepsTest, TagLookupsAnswerAsAWalkOfTheSceneThroughEveryKindOfChange) {
+    Random::InitState(7);
+    const char* tags[] = {"Enemy", "Player", "Untagged"};
+    std::vector<Ref<GameObject>> made;
+    for (int i = 0; i < 40; ++i) {
+        GameObject* parent = i > 3 && i % 3 ? made[static_cast<size_t>(Random::Range(0, i))].get() : nullptr;
+        GameObject* go = Make("O" + std::to_string(i), parent ? parent->transform() : nullptr);
+        go->SetTag(tags[i % 3]);
+        made.emplace_back(go);
+    }
+    Step();
+    auto check = [&](const char* after) {
+        for (const char* tag : tags) {
+            EXPECT_EQ(scene->FindGameObjectsWithTag(tag), TaggedByWalking(*scene, tag)) << after << ", tag " << tag;
+            auto walked = TaggedByWalking(*scene, tag);
+            EXPECT_EQ(scene->FindWithTag(tag), walked.empty() ? nullptr : walked.front()) << after << ", tag " << tag;
+        }
+    };
+    check("start");
+    for (int round = 0; round < 200; ++round) {
+        GameObject* go = made[static_cast<size_t>(Random::Range(0, static_cast<int>(made.size())))].get();
+        GameObject* other = made[static_cast<size_t>(Random::Range(0, static_cast<int>(made.size())))].get();
+        if (!go) continue;
+        const char* what = "";
+        switch (Random::Range(0, 7)) {
+            case 0: what = "tag"; go->SetTag(tags[Random::Range(0, 3)]); break;
+            case 1: what = "active"; go->SetActive(!go->activeSelf()); break;
+            case 2:
+                what = "reparent";
+                if (other && !other->transform()->IsChildOf(go->transform())) go->transform()->SetParent(other->transform());
+                break;
+            case 3: what = "to root"; go->transform()->SetParent(nullptr); break;
+            case 4: what = "sibling"; go->transform()->SetAsFirstSibling(); break;
+            case 5:
+                what = "destroy";
+                if (round % 5 == 0) DestroyImmediate(go);
+                break;
+            default:
+                what = "new";
+                made.emplace_back(Make("New", go->transform()));
+                made.back()->SetTag(tags[round % 3]);
+                break;
+        }
+        check(what);
+    }
+}
+
+}  // namespace

@@ -293,7 +293,7 @@ public:
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
-        if (cp.getDistance() > 0) return 0;
+        if (cp.getDistance() > 0 || (first_ && !found.empty())) return 0;
         bool queryIs0 = w0->getCollisionObject() == query_;
         const btCollisionObjectWrapper* other = queryIs0 ? w1 : w0;
         int index = queryIs0 ? index1 : index0;
