@@ -167,3 +167,22 @@ TEST_F(SteadyStateTest, ATriggerOnAVehicleMeetsBodiesButNotTheCityStatics) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pairs nobody hears are not kept; one that starts listening while touching hears an enter,
+// then stays, then an exit, as any other.
+TEST_F(SteadyStateTest, AListenerAddedWhileTouchingHearsEnterStayAndExit) {
+    Ground();
+    GameObject* crate = Box("Crate", {0, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, 2);
+    StepPhysics(30);  // resting on the ground, nobody listening
+    auto* heard = crate->AddComponent<test::Listener>();
+    StepPhysics(2);
+    EXPECT_EQ(heard->Count("CollisionEnter", "Ground"), 1);
+    EXPECT_GE(heard->Count("CollisionStay", "Ground"), 1);
+    crate->transform()->SetPosition({0, 5, 0});
+    StepPhysics(2);
+    EXPECT_EQ(heard->Count("CollisionExit", "Ground"), 1);
+}
+
+}  // namespace

@@ -262,6 +262,10 @@ void PhysicsWorld::Step(float dt) {
 
 void PhysicsWorld::CollectPairs(std::map<PairKey, PairState>& out) {
     auto record = [&](ColliderProxy* c0, ColliderProxy* c1, const btPersistentManifold* m) {
+        // A pair nobody on either side can hear is not kept: most touching pairs (bodies resting
+        // on the ground) are such, and keeping them was most of this layer's cost per step. A
+        // side that starts listening while touching hears an enter at the next step.
+        if (!Listens(c0->collider) && !Listens(c1->collider)) return;
         PairKey key = c0->id < c1->id ? PairKey{c0->id, c1->id} : PairKey{c1->id, c0->id};
         auto [it, fresh] = out.try_emplace(key);
         if (fresh) {
@@ -350,13 +354,22 @@ void PhysicsWorld::DeliverNotifications() {
         }
         events.push_back(std::move(ev));
     };
-    for (auto& [key, st] : pairs_) {
-        auto it = now.find(key);
-        if (it == now.end() || it->second.trigger != st.trigger) queue(Phase::Exit, key, st);
+    // Both maps are sorted by key: walk them side by side rather than looking each key up.
+    {
+        auto it = now.begin();
+        for (auto& [key, st] : pairs_) {
+            while (it != now.end() && it->first < key) ++it;
+            bool same = it != now.end() && !(key < it->first);
+            if (!same || it->second.trigger != st.trigger) queue(Phase::Exit, key, st);
+        }
     }
-    for (auto& [key, st] : now) {
-        auto it = pairs_.find(key);
-        queue(it != pairs_.end() && it->second.trigger == st.trigger ? Phase::Stay : Phase::Enter, key, st);
+    {
+        auto it = pairs_.begin();
+        for (auto& [key, st] : now) {
+            while (it != pairs_.end() && it->first < key) ++it;
+            bool same = it != pairs_.end() && !(key < it->first);
+            queue(same && it->second.trigger == st.trigger ? Phase::Stay : Phase::Enter, key, st);
+        }
     }
     pairs_ = std::move(now);
 
