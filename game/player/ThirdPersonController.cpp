@@ -97,6 +97,13 @@ BRAWLER_COMPONENT(ThirdPersonController, Component) {
     r.Method("reload", &TPC::reload);
     r.Method("bulletcasing", &TPC::bulletcasing);
     r.Method("WeaponRecoil", &TPC::WeaponRecoil);
+    // Punches: clip events, the bullets' shake request, the vehicle hits' enemy-count hook.
+    r.Method("PunchAttack", &TPC::PunchAttack);
+    r.Method("uppunch", &TPC::uppunch);
+    r.Method("Rpunch", &TPC::Rpunch);
+    r.Method("Lpunch", &TPC::Lpunch);
+    r.Method("CameraShakeAndReset", &TPC::CameraShakeAndReset);
+    r.Method("CheckEnemyLength2Call", &TPC::CheckEnemyLength2Call);
 }
 
 ThirdPersonController* ThirdPersonController::Instance() {
@@ -220,7 +227,7 @@ void ThirdPersonController::Inputs() {
     JumpInput();
     RollInput();
     RunInput();
-    // Punches and the attack timer come here, before the armed controls.
+    PunchInputs();
     ArmedInputs();
     WeaponSwitchInputs();
 }

@@ -9,7 +9,7 @@
 //   ThirdPersonController_Weapons.cpp     switching, pickup, fire control, hand IK, gun clip events
 //   ThirdPersonController_Vehicles.cpp    entering and driving vehicles, contact zones, the driving
 //                                         IK, the foot-placement switch
-// Punches add their own file.
+//   ThirdPersonController_Punch.cpp       punches, enemy damage, the shake-and-reset of the camera
 #include <string>
 #include <vector>
 
@@ -18,7 +18,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector3.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/SceneModule.h"
@@ -151,6 +153,21 @@ public:
     int weaponID() const { return WeaponID; }  // -1 = unarmed
     float weightIK() const { return WeightIK; }
 
+    // ---- Punches and enemy damage (ThirdPersonController_Punch.cpp) --------------------------
+    void PunchAttack();         // start a punch: trigger "punch" on the ground, unarmed
+    void uppunch();             // clip events at the moment of impact
+    void Rpunch();
+    void Lpunch();
+    // Lowers an enemy's health bar by getDamge and kills it when empty. isRay == 1 takes the enemy
+    // from the ray hit, anything else from the contact (col may be null in the ray form).
+    void EnamyHealthStatus(int isRay, const engine::RaycastHit& getHit, const engine::Collision* col, float getDamge);
+    void CheckEnemyLength2Call(const std::string& getClonName);
+    engine::Routine CheckEnemyLength(std::string getClonName);
+    void CameraShakeAndReset();
+    engine::Routine ShakeAndReset();
+
+    static constexpr float kAttackTime = 0.7f;  // s that one punch keeps IsAttacking set
+
     // ---- Vehicles, contact zones and foot placement (ThirdPersonController_Vehicles.cpp) -----
     void DriveControl();
     engine::Routine DisableVehicleSounds();
@@ -220,6 +237,10 @@ private:
     float GroundAngle = 0.f;          // deg between world up and the ground normal
     bool AdjustHeight = false;        // a step lift is in progress
     unsigned weaponWarned_ = 0;       // weapon handling: one diagnostic per kind of bad data
+    // Punches: the fire-button start and the attack timer (steps of Inputs), one strike.
+    void PunchInputs();
+    void PunchStrike(const char* logLine, float lunge, int bone, float kick, float damage);
+    unsigned punchWarned_ = 0;  // one diagnostic per kind of bad data met by the punches
     // Vehicles: the steps that had to skip for a vehicle missing a seat or a limb target.
     void DrivingIK();
     void ContactZone(engine::GameObject* other);

@@ -64,7 +64,7 @@ void Bullet::Start() {
         else rb->useGravity = false;
     }
     if (MovementType == BulletMovementType::Teleport && HasFinalPoint()) transform()->SetPosition(FinalPoint);
-    // The shake belongs to the punches; until the player has it, the name finds nothing.
+    // The player shakes the view camera and snaps it back to its rest pose a second later.
     if (ThirdPersonController* player = ThirdPersonController::Instance())
         SendMessage(player->gameObject(), "CameraShakeAndReset", {}, false);
 }
