@@ -42,6 +42,8 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
     cli.add_option("--screenshot", ScreenshotMode::file, "render offscreen and write the last frame as a PNG");
     std::string sizeText;
     auto* sizeOpt = cli.add_option("--size", sizeText, "window or screenshot size in pixels, WIDTHxHEIGHT (default 1280x720)");
+    cli.add_option("--ads", out.ads, "adverts: fill (every request shows the placeholder advert), nofill or offline")
+        ->check(CLI::IsMember({"fill", "nofill", "offline"}));
     TouchMode::AddOption(cli);
     try {
         cli.parse(argc, argv);

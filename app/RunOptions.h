@@ -29,6 +29,7 @@ struct RunOptions {
     double headlessFrameSeconds = 1.0 / 60.0;
     int windowWidth = 1280;          // px, the window or the offscreen picture
     int windowHeight = 720;          // px
+    std::string ads;                 // advertising service mode: fill, nofill, offline ("" = fill)
 };
 
 // Parses argv; returns an exit code when the run should end at once (help, bad options). Each

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     ScreenshotMode::Configure(config);
     TouchMode::Configure(config);
     config.seed = options.seed;
+    if (!options.ads.empty()) config.options["ads"] = options.ads;
     config.dataDir = options.dataDir.empty() ? PreferenceStore::DefaultDirectory().string() : options.dataDir;
     if (!config.headless && !DisplayAvailable()) {
         std::fprintf(stderr,

@@ -42,7 +42,7 @@ Ran Play(const std::string& args, const std::string& script) {
     std::ofstream(dir / "input.txt") << script;
     const fs::path dumpFile = dir / "dump.json";
     fs::remove(dumpFile);
-    const std::string cmd = std::string(BRAWLER_APP) + " --headless --data-dir " + (dir / "data").string() +
+    const std::string cmd = std::string(BRAWLER_APP) + " --headless --ads nofill --data-dir " + (dir / "data").string() +
                             " --input-script " + (dir / "input.txt").string() + " --dump " + dumpFile.string() + " " +
                             args + " 2>/dev/null";
     Ran r;

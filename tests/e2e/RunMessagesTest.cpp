@@ -113,10 +113,10 @@ TEST(RunMessages, ABareRunStartsAtTheFrontPanelAndGoesOnThroughTheMenuToTheLevel
     Ran r = run("--headless --frames 5");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(summary(r)["scene"], "front_panel") << r.out;
-    // The stand-in front panel and menu each go on after half a second.
-    r = run("--headless --frames 75");
+    // The front panel waits for the player's PLAY.
+    r = run("--headless --frames 300");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(summary(r)["scene"], "level1") << r.out;
+    EXPECT_EQ(summary(r)["scene"], "front_panel") << r.out;
 }
 
 TEST(RunMessages, ScreenshotOfASceneWithoutACameraSaysWhy) {

@@ -52,6 +52,7 @@ protected:
         config.windowWidth = GetParam().width;
         config.windowHeight = GetParam().height;
         config.dataDir = (test::MissionTemp() / "data").string();
+        config.options["ads"] = "nofill";  // no advert covers the pages these cases tap
         Application::SetConfig(config);
         if (auto file = Content::Resolve("project.json")) {
             ASSERT_TRUE(ProjectSettings::LoadFromFile(*file));
