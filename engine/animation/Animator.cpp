@@ -251,7 +251,14 @@ int Animator::ParamIndex(int id, PT type, const char* op) {
         WarnOnce("id:" + std::to_string(id), "no parameter with id " + std::to_string(id) + " (" + op + ")");
         return -1;
     }
-    return ParamIndex(ctrl_->parameters[i].name, type, op);
+    // Checked here, not by looking the name up again: ids are for callers that ask every frame.
+    PT actual = ctrl_->parameters[i].type;
+    if (actual != type && !(type == PT::Bool && actual == PT::Trigger)) {
+        const std::string& name = ctrl_->parameters[i].name;
+        WarnOnce("type:" + name, std::string(op) + " on parameter '" + name + "', which is a " + typeName(actual));
+        return -1;
+    }
+    return i;
 }
 
 void Animator::SetFloat(std::string_view name, float value) {

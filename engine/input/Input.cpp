@@ -26,6 +26,21 @@ const InputState::Edge* button(std::string_view name) {
     return &S().buttons[static_cast<size_t>(i)];
 }
 
+const InputState::Edge* buttonById(int id) {
+    int i = S().map.FindButtonById(id);
+    if (i < 0) {
+        reportUnknown("button id", std::to_string(id));
+        return nullptr;
+    }
+    return &S().buttons[static_cast<size_t>(i)];
+}
+
+int axisById(int id) {
+    int i = S().map.FindAxisById(id);
+    if (i < 0) reportUnknown("axis id", std::to_string(id));
+    return i;
+}
+
 int axis(std::string_view name) {
     int i = S().map.FindAxis(name);
     if (i < 0) reportUnknown("axis", name);
@@ -55,6 +70,18 @@ float Input::GetAxis(std::string_view n) {
 }
 float Input::GetAxisRaw(std::string_view n) {
     int i = axis(n);
+    return i < 0 ? 0.f : S().axisRaw[static_cast<size_t>(i)];
+}
+
+bool Input::GetButton(int id) { auto* e = buttonById(id); return e && e->held; }
+bool Input::GetButtonDown(int id) { auto* e = buttonById(id); return e && e->down(); }
+bool Input::GetButtonUp(int id) { auto* e = buttonById(id); return e && e->up(); }
+float Input::GetAxis(int id) {
+    int i = axisById(id);
+    return i < 0 ? 0.f : S().axisValue[static_cast<size_t>(i)];
+}
+float Input::GetAxisRaw(int id) {
+    int i = axisById(id);
     return i < 0 ? 0.f : S().axisRaw[static_cast<size_t>(i)];
 }
 

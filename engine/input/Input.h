@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Vector2.h"
+#include "engine/input/InputHash.h"
 #include "engine/input/KeyCode.h"
 #include "engine/input/Touch.h"
 
@@ -27,6 +28,13 @@ public:
     // Named axes: smoothed (key sensitivity and gravity) and raw (-1, 0, 1 for keys). Unknown: 0.
     static float GetAxis(std::string_view axisName);
     static float GetAxisRaw(std::string_view axisName);
+    // The same by the id of the name (StringToHash), for code that asks every frame.
+    static int StringToHash(std::string_view name) { return InputStringToHash(name); }
+    static bool GetButton(int buttonId);
+    static bool GetButtonDown(int buttonId);
+    static bool GetButtonUp(int buttonId);
+    static float GetAxis(int axisId);
+    static float GetAxisRaw(int axisId);
 
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);

@@ -1,5 +1,7 @@
 #include "engine/input/InputMap.h"
 
+#include "engine/input/InputHash.h"
+
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -197,6 +199,30 @@ void InputMap::Index() {
     axisIndex_.clear();
     for (size_t i = 0; i < buttons.size(); ++i) buttonIndex_.emplace(buttons[i].name, static_cast<int>(i));
     for (size_t i = 0; i < axes.size(); ++i) axisIndex_.emplace(axes[i].name, static_cast<int>(i));
+    // Two names with one id would make the id ambiguous: the first keeps it, the other is
+    // reached by name only.
+    auto byId = [](auto& list, std::unordered_map<int, int>& out, const char* what) {
+        out.clear();
+        for (size_t i = 0; i < list.size(); ++i) {
+            auto [it, fresh] = out.emplace(InputStringToHash(list[i].name), static_cast<int>(i));
+            if (!fresh && list[static_cast<size_t>(it->second)].name != list[i].name)
+                Diag::Error(std::string("input map: ") + what + "s '" + list[static_cast<size_t>(it->second)].name +
+                            "' and '" + list[i].name + "' hash to the same id; '" + list[i].name +
+                            "' is found by name only");
+        }
+    };
+    byId(buttons, buttonById_, "button");
+    byId(axes, axisById_, "axis");
+}
+
+int InputMap::FindButtonById(int id) const {
+    auto it = buttonById_.find(id);
+    return it == buttonById_.end() ? -1 : it->second;
+}
+
+int InputMap::FindAxisById(int id) const {
+    auto it = axisById_.find(id);
+    return it == axisById_.end() ? -1 : it->second;
 }
 
 int InputMap::FindButton(std::string_view name) const {

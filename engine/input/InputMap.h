@@ -4,6 +4,7 @@
 // Parsing is all or nothing: a file with any bad entry is refused whole, each fault reported
 // with the file and the key path, and the map in use stays as it was.
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,11 +50,16 @@ public:
 
     int FindButton(std::string_view name) const;  // -1 when absent
     int FindAxis(std::string_view name) const;    // -1 when absent
+    // By the hash of the name (Input::StringToHash); -1 when absent.
+    int FindButtonById(int id) const;
+    int FindAxisById(int id) const;
 
 private:
     void Index();
     std::map<std::string, int, std::less<>> buttonIndex_;
     std::map<std::string, int, std::less<>> axisIndex_;
+    std::unordered_map<int, int> buttonById_;
+    std::unordered_map<int, int> axisById_;
 };
 
 }  // namespace engine

@@ -179,31 +179,42 @@ void VelInputSystem::Update() {
 }
 
 void VelInputSystem::GatherButtons(bool mobile) {
+    // The device buttons are asked for every frame: by the ids of their names, hashed once.
+    static const std::array<int, kRows.size()> ids = [] {
+        std::array<int, kRows.size()> out{};
+        for (size_t i = 0; i < kRows.size(); ++i) out[i] = Input::StringToHash(kRows[i].device);
+        return out;
+    }();
     // Went-down, then held, then released, each over the rows in order.
-    for (const GatherRow& row : kRows) {
+    for (size_t i = 0; i < kRows.size(); ++i) {
+        const GatherRow& row = kRows[i];
         const Ref<ButtonVirtual>& touch = this->*row.touch;
-        this->*row.down = row.touchOnlyWhenMobile
-                              ? (mobile ? TouchDown(touch) : Input::GetButtonDown(row.device))
-                              : (Input::GetButtonDown(row.device) || TouchDown(touch));
+        this->*row.down = row.touchOnlyWhenMobile ? (mobile ? TouchDown(touch) : Input::GetButtonDown(ids[i]))
+                                                  : (Input::GetButtonDown(ids[i]) || TouchDown(touch));
     }
-    for (const GatherRow& row : kRows) {
+    for (size_t i = 0; i < kRows.size(); ++i) {
+        const GatherRow& row = kRows[i];
         const Ref<ButtonVirtual>& touch = this->*row.touch;
-        this->*row.held = row.touchOnlyWhenMobile ? (mobile ? TouchHeld(touch) : Input::GetButton(row.device))
-                                                  : (Input::GetButton(row.device) || TouchHeld(touch));
+        this->*row.held = row.touchOnlyWhenMobile ? (mobile ? TouchHeld(touch) : Input::GetButton(ids[i]))
+                                                  : (Input::GetButton(ids[i]) || TouchHeld(touch));
     }
-    for (const GatherRow& row : kRows) {
+    for (size_t i = 0; i < kRows.size(); ++i) {
+        const GatherRow& row = kRows[i];
         const Ref<ButtonVirtual>& touch = this->*row.touch;
-        this->*row.up = row.touchOnlyWhenMobile ? (mobile ? TouchUp(touch) : Input::GetButtonUp(row.device))
-                                                : (Input::GetButtonUp(row.device) || TouchUp(touch));
+        this->*row.up = row.touchOnlyWhenMobile ? (mobile ? TouchUp(touch) : Input::GetButtonUp(ids[i]))
+                                                : (Input::GetButtonUp(ids[i]) || TouchUp(touch));
     }
 }
 
 void VelInputSystem::GatherAxes(bool mobile) {
     // The stick falls back to the device axes while centred, so a centred stick adds the device
     // value a second time; the clamp keeps the sum in range.
+    static const int horizontal = Input::StringToHash("Horizontal"), vertical = Input::StringToHash("Vertical"),
+                     mouseX = Input::StringToHash("Mouse X"), mouseY = Input::StringToHash("Mouse Y"),
+                     crouch = Input::StringToHash("Crouch");
     const JoystickVirtual* stick = MovementJoystick.get();
-    MoveHorizontal = Mathf::Clamp(Input::GetAxis("Horizontal") + (stick ? stick->Horizontal() : 0.f), -1.f, 1.f);
-    MoveVertical = Mathf::Clamp(Input::GetAxis("Vertical") + (stick ? stick->Vertical() : 0.f), -1.f, 1.f);
+    MoveHorizontal = Mathf::Clamp(Input::GetAxis(horizontal) + (stick ? stick->Horizontal() : 0.f), -1.f, 1.f);
+    MoveVertical = Mathf::Clamp(Input::GetAxis(vertical) + (stick ? stick->Vertical() : 0.f), -1.f, 1.f);
     if (TouchHeld(ForwardButton)) MoveVertical = 1.f;
     if (TouchHeld(BackButton)) MoveVertical = -1.f;
     if (TouchHeld(RightButton)) MoveHorizontal = 1.f;
@@ -217,13 +228,13 @@ void VelInputSystem::GatherAxes(bool mobile) {
         RotateHorizontal = field.x / 5.f + shot.x / 5.f;
         RotateVertical = field.y / 5.f + shot.y / 5.f;
     } else {
-        RotateHorizontal = Input::GetAxis("Mouse X");
-        RotateVertical = Input::GetAxis("Mouse Y");
+        RotateHorizontal = Input::GetAxis(mouseX);
+        RotateVertical = Input::GetAxis(mouseY);
     }
 
     // The crouch axis (a pad's d-pad) drives the held and released states; the buttons keep only
     // the went-down state, on which the player toggles crouching.
-    const float c = Input::GetAxis("Crouch");
+    const float c = Input::GetAxis(crouch);
     PressedCrouch = c < -0.9f && !PressedCrouch;
     PressedCrouchUp = c > 0.9f && !PressedCrouch;
 }

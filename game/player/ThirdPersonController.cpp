@@ -1,6 +1,7 @@
 // Data, start-up, the per-frame driver, the physics step and death.
 #include "game/player/ThirdPersonController.h"
 
+#include "engine/animation/AnimatorHash.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Find.h"
 #include "engine/scene/Reflect.h"
@@ -11,6 +12,11 @@
 #include "game/vehicles/Vehicle.h"
 #include "game/weapons/Weapon.h"
 #include "game/weapons/WeaponAimRotationCenter.h"
+
+namespace {
+// Animator parameters set every frame go by id, hashed when this file is compiled.
+consteval int Param(std::string_view name) { return engine::AnimatorStringToHash(name); }
+}  // namespace
 
 using namespace engine;
 
@@ -220,8 +226,8 @@ void ThirdPersonController::Inputs() {
     CrouchInput();
     if (!IsDriving) GroundCheck();
     if (anim) {
-        anim->SetBool("isgrounded", IsGrounded);
-        anim->SetBool("jumping", IsJumping);
+        anim->SetBool(Param("isgrounded"), IsGrounded);
+        anim->SetBool(Param("jumping"), IsJumping);
     }
     WallCheck();
     JumpInput();

@@ -1,9 +1,15 @@
 // Locomotion: the movement input and its frame-step tests (crouch, ground, wall, jump, roll, run),
 // turning, the physics-step movement with slope sliding and step climbing, and root motion.
+#include "engine/animation/AnimatorHash.h"
 #include "engine/core/Mathf.h"
 #include "game/input/VelInput.h"
 #include "game/player/ThirdPersonController.h"
 #include "game/weapons/Weapon.h"
+
+namespace {
+// Animator parameters set every frame go by id, hashed when this file is compiled.
+consteval int Param(std::string_view name) { return engine::AnimatorStringToHash(name); }
+}  // namespace
 
 using namespace engine;
 
@@ -33,7 +39,7 @@ void ThirdPersonController::CrouchInput() {
     if (free && VelInput::GetButtonDown(VelInput::Buttons::CrouchButton)) IsCrouched = !IsCrouched;
     if (free && VelInput::GetButton(VelInput::Buttons::CrouchButton)) IsCrouched = true;
     if (free && VelInput::GetButtonUp(VelInput::Buttons::CrouchButton)) IsCrouched = false;
-    if (anim) anim->SetBool("crouched", IsCrouched);
+    if (anim) anim->SetBool(Param("crouched"), IsCrouched);
 }
 
 void ThirdPersonController::GroundCheck() {
@@ -80,7 +86,7 @@ void ThirdPersonController::RunInput() {
     } else {
         IsRunning = false;
     }
-    if (anim) anim->SetBool("running", held);
+    if (anim) anim->SetBool(Param("running"), held);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -129,7 +135,7 @@ void ThirdPersonController::Rotate() {
     } else {
         BodyRotation = Toward(BodyRotation, 0.f, 8.f, dt);
     }
-    if (anim) anim->SetFloat("bodyrotation", BodyRotation);
+    if (anim) anim->SetFloat(Param("bodyrotation"), BodyRotation);
 
     if (IsArmed && WeaponInUse) {
         // An armed body faces where the camera looks.
@@ -139,7 +145,7 @@ void ThirdPersonController::Rotate() {
     }
 
     SetArmedLayerWeight(IsArmedWeight);
-    if (anim) anim->SetBool("armed", IsArmed);
+    if (anim) anim->SetBool(Param("armed"), IsArmed);
 
     if (IsRolling) {
         InverseKinematics = false;
@@ -173,9 +179,10 @@ void ThirdPersonController::Movement() {
             IsArmedWeight = Toward(IsArmedWeight, 1.f, 5.f, dt);
             const float k = LevelIsMobile() ? 8.f : 4.f;
             if (anim) {
-                anim->SetFloat("vertical", Mathf::Lerp(anim->GetFloat("vertical"), 3.f * VelocityMultiplier * VerticalY, k * dt));
-                anim->SetFloat("horizontal",
-                               Mathf::Lerp(anim->GetFloat("horizontal"), 3.f * VelocityMultiplier * HorizontalX, k * dt));
+                anim->SetFloat(Param("vertical"),
+                               Mathf::Lerp(anim->GetFloat(Param("vertical")), 3.f * VelocityMultiplier * VerticalY, k * dt));
+                anim->SetFloat(Param("horizontal"),
+                               Mathf::Lerp(anim->GetFloat(Param("horizontal")), 3.f * VelocityMultiplier * HorizontalX, k * dt));
             }
             if (CanMove && IsGrounded && rb)
                 rb->SetVelocity(DirectionForward() * (VelocityMultiplier * LevelSpeed()) + body->up() * rb->velocity().y);
@@ -187,7 +194,7 @@ void ThirdPersonController::Movement() {
         }
     } else if (!IsDriving) {
         IsArmedWeight = Toward(IsArmedWeight, 0.f, 5.f, dt);
-        if (anim) anim->SetFloat("velocity", VelocityMultiplier);
+        if (anim) anim->SetFloat(Param("velocity"), VelocityMultiplier);
         if (IsGrounded && CanMove && !IsAttacking && !RootMotion && rb) {
             const Vector3 d = CurvedMovement ? body->forward() : DirectionForward();
             rb->SetVelocity(d * (VelocityMultiplier * LevelSpeed()) + body->up() * rb->velocity().y);
@@ -203,7 +210,7 @@ void ThirdPersonController::Movement() {
     }
 
     SetArmedLayerWeight(IsArmedWeight);
-    if (anim) anim->SetBool("armed", IsArmed);
+    if (anim) anim->SetBool(Param("armed"), IsArmed);
 
     if (IsRolling && !WallInFront) {
         // A roll travels 4 m per second of rolling.

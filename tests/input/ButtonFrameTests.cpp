@@ -46,9 +46,11 @@ class ButtonFrames : public test::InputFixture {};
 TEST_F(ButtonFrames, WentDownHeldReleasedLastTheirFrames) {
     for (const FrameCase& c : cases()) {
         engine::Input::ResetState();
-        std::vector<ButtonFrame> seen, seenKey;
+        std::vector<ButtonFrame> seen, seenKey, seenById;
+        const int jump = Input::StringToHash("Jump");
         probe->sample = [&] {
             seen.push_back({Input::GetButtonDown("Jump"), Input::GetButton("Jump"), Input::GetButtonUp("Jump")});
+            seenById.push_back({Input::GetButtonDown(jump), Input::GetButton(jump), Input::GetButtonUp(jump)});
         };
         for (size_t f = 0; f < c.expected.size(); ++f) {
             if (f < c.feedBeforeFrame.size())
@@ -56,9 +58,36 @@ TEST_F(ButtonFrames, WentDownHeldReleasedLastTheirFrames) {
             Step();
         }
         ASSERT_EQ(seen.size(), c.expected.size()) << c.label;
-        for (size_t f = 0; f < seen.size(); ++f)
+        for (size_t f = 0; f < seen.size(); ++f) {
             EXPECT_EQ(test::Show(seen[f]), test::Show(parse(c.expected[f]))) << c.label << ", frame " << f + 1;
+            EXPECT_EQ(test::Show(seenById[f]), test::Show(seen[f])) << c.label << " by id, frame " << f + 1;
+        }
     }
+}
+
+TEST_F(ButtonFrames, IdsAnswerAsNamesAndAnUnknownIdIsReportedOnce) {
+    std::vector<float> byName, byId;
+    const int horizontal = Input::StringToHash("Horizontal");
+    probe->sample = [&] {
+        byName.push_back(Input::GetAxis("Horizontal"));
+        byId.push_back(Input::GetAxis(horizontal));
+        EXPECT_EQ(Input::GetAxisRaw(horizontal), Input::GetAxisRaw("Horizontal"));
+    };
+    InputFeed::KeyDown(KeyCode::D);
+    Step(5);
+    InputFeed::KeyUp(KeyCode::D);
+    Step(3);
+    EXPECT_EQ(byId, byName);
+    EXPECT_GT(byName[3], 0.f);
+
+    log.Clear();
+    const int nothing = Input::StringToHash("No Such Button");
+    EXPECT_FALSE(Input::GetButton(nothing));
+    EXPECT_FALSE(Input::GetButtonDown(nothing));
+    EXPECT_EQ(Input::GetAxis(Input::StringToHash("No Such Axis")), 0.f);
+    int reported = 0;
+    for (const std::string& line : log.Diagnostics()) reported += line.find("is not in the input map") != std::string::npos;
+    EXPECT_EQ(reported, 2);  // once per id, not once per call
 }
 
 TEST_F(ButtonFrames, ControlsTogglingFasterThanFramesDoNotBuildABacklog) {
