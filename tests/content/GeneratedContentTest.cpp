@@ -157,6 +157,67 @@ TEST(GeneratedCharacters, HeightsMatchTheirRoles) {
     EXPECT_NE(widths["characters/brawler0.mesh.json"], widths["characters/brawler1.mesh.json"]);
 }
 
+// Read off the shipped mesh the way a player sees it: the head is what moves with the head
+// bone, the fist what moves with the hand; the neck a slice halfway from the neck joint to the chin.
+TEST(GeneratedCharacters, BrawlersCarryABigHeadOnAThickNeckAndBigFists) {
+    struct Row {
+        const char* name;
+        float minHead, maxHead;  // head height / body height
+        float minNeck;           // neck width / head width
+        float minFist;           // fist size / head height
+    };
+    const Row rows[] = {{"brawler0", 0.13f, 0.18f, 0.85f, 0.68f},
+                        {"brawler1", 0.13f, 0.18f, 0.85f, 0.68f},
+                        {"brawler2", 0.13f, 0.18f, 0.85f, 0.68f},
+                        {"giant", 0.13f, 0.18f, 0.85f, 0.68f},
+                        {"gunman", 0.11f, 0.15f, 0.4f, 0.4f}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string error;
+        auto mesh = Assets::Load<Mesh>(std::string("characters/") + r.name + ".mesh.json", error);
+        ASSERT_TRUE(mesh) << error;
+        ASSERT_EQ(mesh->boneWeights.size(), mesh->vertices.size());
+        json bones = ReadJson(std::string("characters/") + r.name + ".json")["root"]["children"][0]["components"][0]
+                         ["fields"]["bones"];
+        int head = -1, hand = -1, neck = -1;
+        for (size_t i = 0; i < bones.size(); ++i) {
+            const std::string path = bones[i].get<std::string>();
+            auto endsWith = [&](const std::string& tail) {
+                return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+            };
+            if (endsWith("/Head")) head = static_cast<int>(i);
+            if (endsWith("/LeftHand")) hand = static_cast<int>(i);
+            if (endsWith("/Neck")) neck = static_cast<int>(i);
+        }
+        ASSERT_TRUE(head >= 0 && hand >= 0 && neck >= 0);
+        Bounds body = mesh->bounds();
+        float chin = 1e9f, crown = -1e9f, hx0 = 1e9f, hx1 = -1e9f, neckY = 1e9f;
+        Vector3 f0(1e9f, 1e9f, 1e9f), f1(-1e9f, -1e9f, -1e9f);
+        for (size_t v = 0; v < mesh->vertices.size(); ++v) {
+            const BoneWeight& w = mesh->boneWeights[v];
+            int owner = w.boneIndex[0];
+            for (int k = 1; k < 4; ++k)
+                if (w.weight[k] > w.weight[0]) owner = w.boneIndex[k];
+            const Vector3& p = mesh->vertices[v];
+            if (owner == head) chin = std::min(chin, p.y), crown = std::max(crown, p.y), hx0 = std::min(hx0, p.x),
+                               hx1 = std::max(hx1, p.x);
+            if (owner == hand) f0 = Vector3::Min(f0, p), f1 = Vector3::Max(f1, p);
+            if (owner == neck) neckY = std::min(neckY, p.y);
+        }
+        const float headH = crown - chin, headW = hx1 - hx0;
+        const float y = 0.5f * (neckY + chin), band = 0.015f * body.size().y;
+        float nx0 = 1e9f, nx1 = -1e9f;
+        for (const Vector3& p : mesh->vertices)
+            if (std::fabs(p.y - y) < band && std::fabs(p.x) < 0.5f * headW) nx0 = std::min(nx0, p.x), nx1 = std::max(nx1, p.x);
+        Vector3 fist = f1 - f0;
+        const float fistSize = std::max({fist.x, fist.y, fist.z});
+        EXPECT_GE(headH / body.size().y, r.minHead);
+        EXPECT_LE(headH / body.size().y, r.maxHead);
+        EXPECT_GE((nx1 - nx0) / headW, r.minNeck);
+        EXPECT_GE(fistSize / headH, r.minFist);
+    }
+}
+
 TEST(GeneratedCharacters, AvatarsNameEveryRequiredBone) {
     for (const char* file : {"characters/brawler.avatar.json", "characters/human.avatar.json", "characters/giant.avatar.json"}) {
         SCOPED_TRACE(file);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/characters/BodyMeasure.h"
 #include "tools/characters/CharacterPrefab.h"
 #include "tools/characters/ClipLibrary.h"
 #include "tools/characters/HumanoidBody.h"
@@ -37,19 +38,21 @@ std::vector<Character> Cast() {
     // The three playable brawlers: a round heavyweight, a V-shaped titan, a broad bruiser.
     s = {};
     s.name = "brawler0", s.rig = "brawler", s.bulk = 1.35f, s.shoulders = 1.15f, s.belly = 0.7f, s.arms = 1.3f;
-    s.legs = 1.25f, s.hair = 0, s.sleeves = 0, s.beard = true, s.gloves = true;
+    s.legs = 1.25f, s.head = 1.1f, s.hair = 0, s.sleeves = 0, s.beard = true, s.gloves = true;
     s.skin = {0.87f, 0.63f, 0.48f}, s.shirt = {0.78f, 0.12f, 0.1f}, s.pants = {0.16f, 0.22f, 0.42f};
     s.shoes = {0.15f, 0.1f, 0.08f}, s.hairColor = {0.3f, 0.17f, 0.08f}, s.accent = {0.95f, 0.78f, 0.15f};
+    s.glove = {0.62f, 0.1f, 0.08f}, s.belt = {0.12f, 0.08f, 0.05f};
     c.push_back({s, "Brawler0", 10, 7000, "", "anim/brawler/player.controller.json"});
     s = {};
     s.name = "brawler1", s.rig = "brawler", s.bulk = 0.95f, s.shoulders = 1.6f, s.arms = 1.55f, s.legs = 1.0f;
     s.head = 0.9f, s.hair = 2, s.sleeves = 0, s.gloves = true;
     s.skin = {0.55f, 0.36f, 0.24f}, s.shirt = {0.1f, 0.55f, 0.55f}, s.pants = {0.22f, 0.22f, 0.24f};
     s.shoes = {0.85f, 0.85f, 0.82f}, s.hairColor = {0.1f, 0.8f, 0.3f}, s.accent = {0.9f, 0.2f, 0.6f};
+    s.glove = {0.92f, 0.92f, 0.9f}, s.belt = {0.75f, 0.15f, 0.5f};
     c.push_back({s, "Brawler1", 10, 7000, "", "anim/brawler/player.controller.json"});
     s = {};
     s.name = "brawler2", s.rig = "brawler", s.bulk = 1.15f, s.shoulders = 1.3f, s.arms = 1.25f, s.legs = 1.15f;
-    s.head = 1.1f, s.belly = 0.2f, s.hair = 1, s.sleeves = 1, s.vest = true;
+    s.head = 1.0f, s.belly = 0.2f, s.hair = 5, s.sleeves = 1, s.vest = true;
     s.skin = {0.95f, 0.76f, 0.62f}, s.shirt = {0.95f, 0.75f, 0.1f}, s.pants = {0.38f, 0.25f, 0.15f};
     s.shoes = {0.2f, 0.2f, 0.2f}, s.hairColor = {0.92f, 0.8f, 0.45f}, s.accent = {0.2f, 0.2f, 0.7f};
     c.push_back({s, "Brawler2", 10, 7000, "", "anim/brawler/player.controller.json"});
@@ -57,7 +60,7 @@ std::vector<Character> Cast() {
     s = {};
     s.name = "gunman", s.rig = "human", s.hair = 1, s.sleeves = 2, s.vest = true, s.gloves = true;
     s.shirt = {0.12f, 0.12f, 0.13f}, s.pants = {0.1f, 0.1f, 0.1f}, s.accent = {0.3f, 0.32f, 0.28f};
-    s.hairColor = {0.08f, 0.06f, 0.05f};
+    s.hairColor = {0.08f, 0.06f, 0.05f}, s.glove = {0.08f, 0.08f, 0.08f};
     c.push_back({s, "Gunman", 11, 5000, "", "anim/human/enemy.controller.json"});
     s = {};
     s.name = "police", s.rig = "human", s.bulk = 1.05f, s.hair = 3, s.sleeves = 1;
@@ -81,7 +84,7 @@ std::vector<Character> Cast() {
     // The giant attacker ("Main SH"), its stunned copy, and the celebrating player.
     s = {};
     s.name = "giant", s.rig = "giant", s.bulk = 1.4f, s.shoulders = 1.5f, s.arms = 1.55f, s.legs = 1.3f, s.belly = 0.4f;
-    s.head = 0.9f, s.hair = 2, s.sleeves = 0, s.vest = true, s.beard = true;
+    s.head = 0.9f, s.hair = 2, s.sleeves = 0, s.vest = true, s.beard = true, s.menace = true;
     s.skin = {0.55f, 0.62f, 0.45f}, s.shirt = {0.35f, 0.22f, 0.12f}, s.pants = {0.25f, 0.18f, 0.1f};
     s.accent = {0.45f, 0.3f, 0.15f}, s.hairColor = {0.1f, 0.08f, 0.06f};
     c.push_back({s, "Main SH", 11, 9000, "", "anim/giant/attacker.controller.json"});
@@ -140,7 +143,8 @@ int main(int argc, char** argv) {
             std::vector<engine::MeshLodSpec> lods = {{12.0f * reach, 0.4f, true}, {30.0f * reach, 0.15f, false}};
             w.WriteMesh(mesh, ch.style.name, tm, &rig.skeleton, lods);
             totalTriangles += tm.triangleCount();
-            std::printf("%s: %zu triangles, %zu vertices\n", ch.style.name.c_str(), tm.triangleCount(), tm.vertexCount());
+            std::printf("%s: %zu triangles, %zu vertices, %s\n", ch.style.name.c_str(), tm.triangleCount(),
+                        tm.vertexCount(), BodyMeasure::Of(rig, tm).Text().c_str());
         }
         nlohmann::json prefab = CharacterPrefab::Build(rig, ch.style, ch.root, mesh, material, ch.layer, ch.controller,
                                                        "characters/" + rig.name + ".avatar.json");
