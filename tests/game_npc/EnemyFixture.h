@@ -1,5 +1,5 @@
 #pragma once
-// Enemies built in code on the player's small level: each has a box body on layer "Enemy" tagged
+// Enemies built in code on the player's small level: each has a capsule on layer "Enemy" tagged
 // "Enemy", a model child (its facing), a head (sight origin) and a muzzle, a clip player holding
 // the six brain clips, a navigation agent, a health-bar image and tiny ragdoll, weapon and bullet
 // templates. The player stands at the origin facing +Z; enemies are placed along +Z facing it.
@@ -49,17 +49,12 @@ protected:
 
     // Ground, level manager, camera, input and the player at the origin; one frame so the level
     // manager has found the player.
-    // The player's torso carries a box on its first child (the point enemies aim at), so sight
-    // and bullet rays meet the player as a box as well as its capsule.
+    // The player with a chest marker as its first child (the point enemies aim at).
     void Arena() {
         Ground();
         Level();
         Player();
-        engine::GameObject* torso = Make("Torso", player->transform());
-        torso->SetTag("Player");
-        torso->SetLayer(engine::LayerMask::NameToLayer("Player"));
-        torso->transform()->SetLocalPosition({0, 1.1f, 0});
-        torso->AddComponent<engine::BoxCollider>()->size = {0.6f, 1.4f, 0.6f};
+        Make("Chest", player->transform())->transform()->SetLocalPosition({0, 1.3f, 0});
         Frames(1);
     }
 
@@ -72,9 +67,10 @@ protected:
         engine::Vector3 toPlayer = engine::Vector3{0, 0, 0} - at;
         toPlayer.y = 0;
         if (toPlayer.sqrMagnitude() > 0) e->transform()->SetRotation(engine::Quaternion::LookRotation(toPlayer));
-        auto* box = e->AddComponent<engine::BoxCollider>();
-        box->size = {0.6f, 1.8f, 0.6f};
-        box->center = {0, 0.9f, 0};
+        auto* capsule = e->AddComponent<engine::CapsuleCollider>();
+        capsule->radius = 0.3f;
+        capsule->height = 1.8f;
+        capsule->center = {0, 0.9f, 0};
         Make("Model", e->transform());
         engine::GameObject* head = Make("Head", e->transform());
         head->transform()->SetLocalPosition({0, 1.6f, 0.35f});

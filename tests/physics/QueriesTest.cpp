@@ -200,3 +200,31 @@ TEST_F(QueriesTest, BadQueryInputIsRefusedWithADiagnostic) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QueriesTest, RaysFromLevelWithACapsuleStillMeetIt) {
+    // Rays that start beside a capsule's height band far from it were taken for rays starting
+    // inside it, so characters were invisible to sight and shot rays. Static and on a body.
+    for (bool body : {false, true}) {
+        SCOPED_TRACE(body ? "body" : "static");
+        GameObject* c = Make(body ? "Runner" : "Post");
+        c->transform()->SetPosition({0, 0, 0});
+        auto* capsule = c->AddComponent<CapsuleCollider>();
+        capsule->radius = 0.3f;
+        capsule->height = 1.8f;
+        capsule->center = {0, 0.9f, 0};
+        if (body) c->AddComponent<Rigidbody>()->isKinematic = true;
+        StepPhysics(1);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 1.5f, 20}, {0, 0, -1}, hit, 30.f));
+        EXPECT_EQ(hit.gameObject, c);
+        EXPECT_NEAR(hit.distance, 19.7f, 1e-2f);
+        // Starting inside it still finds nothing.
+        EXPECT_FALSE(Physics::Raycast({0, 1.0f, 0.1f}, {0, 0, -1}, 0.2f));
+        DestroyImmediate(c);
+        StepPhysics(1);
+    }
+}
+
+}  // namespace

@@ -59,7 +59,8 @@ bool Contains(const ColliderProxy& c, const btVector3& worldPoint, const btTrans
             int up = cap->getUpAxis();
             float half = cap->getHalfHeight();
             float r = cap->getRadius();
-            btVector3 q = p;
+            // The nearest point of the axis segment (not of the plane through it).
+            btVector3 q(0, 0, 0);
             q[up] = std::clamp(p[up], -half, half);
             return (p - q).length2() < r * r;
         }
