@@ -232,6 +232,7 @@ private:
 
     bool inIKPass_ = false;
     mutable std::array<IKGoalState, kIKGoalCount> goals_{};  // read lazily from the pose
+    Vector3 bodyShift_;  // m, world: how far SetBodyPosition moved the hips this pass
     Vector3 lookAtPosition_;
     float lookAtWeight_ = 0.0f, lookAtBody_ = 0.0f, lookAtHead_ = 1.0f, lookAtEyes_ = 0.0f, lookAtClamp_ = 0.5f;
 };

@@ -89,6 +89,7 @@ void Animator::CaptureGoals() {
         s.positionWeight = s.rotationWeight = 0.0f;
         s.positionKnown = s.rotationKnown = false;
     }
+    bodyShift_ = Vector3::zero();
     lookAtWeight_ = 0.0f;
 }
 
@@ -96,7 +97,9 @@ void Animator::CaptureGoal(int g) const {
     IKGoalState& s = goals_[g];
     if (s.positionKnown && s.rotationKnown) return;
     Transform* end = bones_[static_cast<int>(kLimbs[g].end)].get();
-    if (!s.positionKnown) s.position = end ? end->position() : Vector3::zero();
+    // A moved body carried the whole limb with it; take the shift back out to report the pose the
+    // animation gave.
+    if (!s.positionKnown) s.position = end ? end->position() - bodyShift_ : Vector3::zero();
     if (!s.rotationKnown) s.rotation = end ? end->rotation() : Quaternion::identity();
     s.positionKnown = s.rotationKnown = true;
 }
@@ -281,8 +284,10 @@ void Animator::SetBodyPosition(const Vector3& position) {
     Transform* hips = GetBoneTransform(HB::Hips);
     if (!hips) return WarnOnce("body", "bodyPosition needs a humanoid avatar with Hips");
     if (!position.IsFinite()) return static_cast<void>(Diag::Error(Label() + ": SetBodyPosition: refused a non-finite position"));
-    // Goals read after this still report the pose the animation gave.
-    for (int g = 0; g < kIKGoalCount; ++g) CaptureGoal(g);
+    // Goals read after this still report the pose the animation gave. A move only translates the
+    // limbs, so the shift is kept and taken back out when a goal is first read, instead of
+    // walking all four limbs now for goals a foot-only pass never asks about.
+    bodyShift_ += position - hips->position();
     hips->SetPosition(position);
 }
 

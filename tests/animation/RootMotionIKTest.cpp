@@ -234,6 +234,29 @@ TEST_F(IKTest, BodyPositionMovesTheSkeletonAndFootGoalsHold) {
     EXPECT_GT(BendSide(B::LeftUpperLeg, B::LeftLowerLeg, B::LeftFoot), 0.0f);
 }
 
+TEST_F(IKTest, GoalsReadAfterABodyMoveReportTheAnimatedPose) {
+    // Goals nobody read before the hips moved (a hand, a foot) still answer where the clip put
+    // them, not where the move carried them.
+    Vector3 hand, foot, readHand, readFoot;
+    Quaternion handRot, readHandRot;
+    driver->onIK = [&](Animator& a) {
+        hand = h.bone(B::RightHand)->position();
+        handRot = h.bone(B::RightHand)->rotation();
+        foot = h.bone(B::RightFoot)->position();
+        a.SetBodyPosition(a.bodyPosition() + Vector3(0.05f, -0.2f, 0.1f));
+        a.SetBodyPosition(a.bodyPosition() + Vector3(0, 0.05f, 0));
+        readHand = a.GetIKPosition(AvatarIKGoal::RightHand);
+        readHandRot = a.GetIKRotation(AvatarIKGoal::RightHand);
+        readFoot = a.GetIKPosition(AvatarIKGoal::RightFoot);
+    };
+    Step(1);
+    EXPECT_LT(Vector3::Distance(readHand, hand), 1e-4f);
+    EXPECT_LT(Vector3::Distance(readFoot, foot), 1e-4f);
+    EXPECT_LT(Quaternion::Angle(readHandRot, handRot), 0.01f);
+    EXPECT_LT(Vector3::Distance(h.bone(B::RightHand)->position(), hand + Vector3(0.05f, -0.15f, 0.1f)), 1e-3f)
+        << "an unweighted hand rides with the body";
+}
+
 TEST_F(IKTest, GoalRotationsReadTheAnimatedPoseEachPass) {
     // The foot is turned by the clip; the body faces +X. Each pass the goal starts at the foot as
     // the clip posed it, whatever the goal was set to the pass before.
