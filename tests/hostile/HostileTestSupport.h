@@ -44,7 +44,9 @@ struct AppRun {
 inline AppRun RunApp(const std::vector<std::string>& args, const std::string& tag, long fileSizeLimit = 0) {
     std::filesystem::path dir = TempDir("runs");
     std::string errFile = (dir / (tag + ".stderr")).string();
-    std::vector<std::string> all = {BRAWLER_APP, "--headless", "--data-dir", (dir / "data").string()};
+    // A store of its own per run: cases run side by side, and a store another run holds open
+    // would add a line of its own to stderr.
+    std::vector<std::string> all = {BRAWLER_APP, "--headless", "--data-dir", (dir / ("data-" + tag)).string()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
