@@ -137,6 +137,9 @@ TEST(GeneratedCharacters, HeightsMatchTheirRoles) {
     const Row rows[] = {{"characters/brawler0.mesh.json", 2.25f, 2.55f}, {"characters/brawler1.mesh.json", 2.25f, 2.55f},
                         {"characters/brawler2.mesh.json", 2.25f, 2.55f}, {"characters/gunman.mesh.json", 1.7f, 1.9f},
                         {"characters/police.mesh.json", 1.7f, 1.95f},    {"characters/citizen0.mesh.json", 1.7f, 1.9f},
+                        {"characters/gunman1.mesh.json", 1.7f, 1.95f},   {"characters/gunman2.mesh.json", 1.7f, 1.95f},
+                        {"characters/police1.mesh.json", 1.7f, 1.95f},   {"characters/citizen3.mesh.json", 1.7f, 1.95f},
+                        {"characters/citizen4.mesh.json", 1.7f, 1.9f},
                         {"characters/giant.mesh.json", 4.6f, 5.3f}};
     std::map<std::string, float> widths;
     for (const auto& r : rows) {
@@ -215,6 +218,36 @@ TEST(GeneratedCharacters, BrawlersCarryABigHeadOnAThickNeckAndBigFists) {
         EXPECT_LE(headH / body.size().y, r.maxHead);
         EXPECT_GE((nx1 - nx0) / headW, r.minNeck);
         EXPECT_GE(fistSize / headH, r.minFist);
+    }
+}
+
+// A street of one role must not look cloned: every variant of a role differs from the others
+// in its clothes (the mean colour over the body) or its build (the width of its bounds).
+TEST(GeneratedCharacters, EveryRoleComesInVariantsThatDoNotLookCloned) {
+    const std::vector<std::vector<std::string>> roles = {{"gunman", "gunman1", "gunman2"},
+                                                         {"police", "police1"},
+                                                         {"citizen0", "citizen1", "citizen2", "citizen3", "citizen4"}};
+    for (const auto& role : roles) {
+        std::vector<Color> means;
+        std::vector<float> widths;
+        for (const std::string& name : role) {
+            std::string error;
+            auto mesh = Assets::Load<Mesh>("characters/" + name + ".mesh.json", error);
+            ASSERT_TRUE(mesh) << name << ": " << error;
+            ASSERT_EQ(mesh->colors.size(), mesh->vertices.size()) << name;
+            Color m(0, 0, 0, 0);
+            for (const Color& c : mesh->colors) m = Color(m.r + c.r, m.g + c.g, m.b + c.b, 0);
+            const float n = static_cast<float>(mesh->colors.size());
+            means.push_back(Color(m.r / n, m.g / n, m.b / n));
+            widths.push_back(mesh->bounds().size().x);
+        }
+        for (size_t a = 0; a < role.size(); ++a)
+            for (size_t b = a + 1; b < role.size(); ++b) {
+                const float colour = std::fabs(means[a].r - means[b].r) + std::fabs(means[a].g - means[b].g) +
+                                     std::fabs(means[a].b - means[b].b);
+                EXPECT_TRUE(colour > 0.06f || std::fabs(widths[a] - widths[b]) > 0.05f)
+                    << role[a] << " and " << role[b] << " look alike";
+            }
     }
 }
 

@@ -83,7 +83,7 @@ TEST_P(BadUsage, OneLineAndTheExitCode) {
 
 const char* const kBuildList =
     "the build list has 0 front_panel, 1 main_menu, 2 level1, 3 demo, 4 viewer, 5 render_demo, 6 hud_demo, 7 city, "
-    "8 playground, 9 viewer_vehicles";
+    "8 playground, 9 viewer_vehicles, 10 turntable";
 
 const std::string kNoSceneNamed = std::string("--scene: no scene named 'nope'; ") + kBuildList;
 const std::string kNoIndex = std::string("--scene: no scene with build index 42; ") + kBuildList;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace characters {
 
@@ -53,6 +54,24 @@ meshkit::SdfShape HumanoidBody::Build(const HumanoidRig& rig, const HumanoidStyl
         auto& buckle = s.AddBox(c + Vector3(0, 0, rz * u), Vector3(0.03f, 0.02f, 0.03f) * u, 0.004f * u, 0.003f * u,
                                 st.accent, bone("Hips"));
         buckle.mode = SdfShape::Mode::Paint;
+    }
+    if (st.jacket) {
+        // The jacket hangs over the belt to the top of the thighs and stands open down the
+        // front over the shirt, with a collar turned up round the neck.
+        const Vector3 c = hips + Vector3(0, 0.03f * u, 0);
+        auto& hem = s.AddEllipsoid(c, Vector3(0.3f, 0.07f, 0.3f) * u, 0.004f * u, top, bone("Hips"));
+        hem.mode = SdfShape::Mode::Paint;
+        auto& open = s.AddBox(Vector3(0, (hips.y + upper.y) * 0.5f + 0.03f * u, 0.2f * u),
+                              Vector3(0.035f, (upper.y - hips.y) * 0.5f / u + 0.01f, 0.12f) * u, 0.0f, 0.004f * u,
+                              st.inner, bone("Chest"));
+        open.mode = SdfShape::Mode::Paint;
+        s.AddCapsule(neck + Vector3(-0.06f * u, -0.045f * u, -0.01f * u), neck + Vector3(0.06f * u, -0.045f * u, -0.01f * u),
+                     0.03f * u, 0.03f * u, 0.03f * u, top * 0.85f, bone("UpperChest"));
+    }
+    if (st.badge) {
+        auto& b = s.AddBox(upper + Vector3(-0.075f * sh * u, -0.02f * u, 0.13f * u * bulk), Vector3(0.022f, 0.026f, 0.06f) * u,
+                           0.006f * u, 0.003f * u, Color(0.95f, 0.8f, 0.3f), bone("UpperChest"));
+        b.mode = SdfShape::Mode::Paint;
     }
     // Chest: a broad barrel, wider at the top for big shoulders.
     s.AddEllipsoid(chest + Vector3(0, 0.03f * u, 0.01f * u), Vector3(0.17f * sh * bulk, 0.14f, 0.12f * bulk) * u,
@@ -180,6 +199,11 @@ meshkit::SdfShape HumanoidBody::Build(const HumanoidRig& rig, const HumanoidStyl
         Color lowerCol = st.sleeves >= 2 ? top : st.skin;
         Color handCol = st.gloves ? st.glove : st.skin;
         const float fa = arms * forearm;
+        if (st.badge) {
+            auto& patch = s.AddEllipsoid(a0 + dir * (0.06f * u) + Vector3(0, 0, 0.0f), Vector3(0.06f, 0.03f, 0.035f) * u,
+                                         0.004f * u, st.accent, B("UpperArm"));
+            patch.mode = SdfShape::Mode::Paint;
+        }
         s.AddEllipsoid(a0 + dir * (0.02f * u), Vector3(0.075f, 0.075f, 0.075f) * (u * sh), 0.05f * u, top, B("UpperArm"));
         s.AddCapsule(a0 + dir * (0.03f * u), a1, 0.06f * u * arms, 0.045f * u * arms, 0.02f * u, upperCol, B("UpperArm"));
         s.AddEllipsoid(a0 + (a1 - a0) * 0.5f + Vector3(0, 0, 0.015f * u), Vector3(0.055f, 0.055f, 0.06f) * (u * arms),
@@ -235,6 +259,54 @@ meshkit::SdfShape HumanoidBody::Build(const HumanoidRig& rig, const HumanoidStyl
                        st.shoes, B("Toes"));
     }
     return s;
+}
+
+void HumanoidBody::BakeOcclusion(const meshkit::SdfShape& shape, meshkit::TriMesh& mesh, float scale) {
+    // Steps out along the normal; an open surface finds the distance grow with the step, a
+    // crease finds the other side of the body first. Nearer steps weigh more.
+    const float steps[] = {0.012f, 0.025f, 0.045f, 0.07f};
+    const float weights[] = {1.0f, 0.5f, 0.25f, 0.125f};
+    const float reach = steps[3] * scale;
+    // Only the shapes within reach of a vertex can shade it: a bounding sphere per shape keeps
+    // the bake to the few that matter, in their order (carved shapes stay after what they carve).
+    struct Sphere {
+        Vector3 c;
+        float r;
+    };
+    std::vector<Sphere> spheres;
+    for (const auto& p : shape.primitives) {
+        switch (p.kind) {
+            case SdfShape::Kind::Capsule:
+                spheres.push_back({(p.a + p.b) * 0.5f, (p.b - p.a).magnitude() * 0.5f + std::max(p.radiusA, p.radiusB)});
+                break;
+            case SdfShape::Kind::Ellipsoid:
+                spheres.push_back({p.a, std::max({p.extents.x, p.extents.y, p.extents.z})});
+                break;
+            case SdfShape::Kind::Box:
+                spheres.push_back({p.a, p.extents.magnitude() + p.rounding});
+                break;
+        }
+        spheres.back().r += p.blend;
+    }
+    SdfShape near;
+    near.colorBlend = shape.colorBlend;
+    for (size_t v = 0; v < mesh.positions.size() && v < mesh.normals.size() && v < mesh.colors.size(); ++v) {
+        const Vector3& at = mesh.positions[v];
+        near.primitives.clear();
+        for (size_t i = 0; i < spheres.size(); ++i)
+            if (shape.primitives[i].mode != SdfShape::Mode::Paint &&
+                (at - spheres[i].c).magnitude() < spheres[i].r + 2.0f * reach)
+                near.primitives.push_back(shape.primitives[i]);
+        float shut = 0.0f;
+        for (int i = 0; i < 4; ++i) {
+            const float d = steps[i] * scale;
+            const float found = near.Distance(at + mesh.normals[v] * d);
+            shut += weights[i] * std::clamp((d - found) / d, 0.0f, 1.0f);
+        }
+        const float light = 1.0f - 0.45f * std::clamp(shut / 1.2f, 0.0f, 1.0f);
+        Color& c = mesh.colors[v];
+        c = Color(c.r * light, c.g * light, c.b * light, c.a);
+    }
 }
 
 }  // namespace characters

@@ -20,6 +20,8 @@ struct HumanoidStyle {
     bool beard = false;
     bool gloves = false;
     bool vest = false;              // a vest panel over the shirt (police, gunman)
+    bool jacket = false;            // an open jacket in the shirt colour over a shirt in inner
+    bool badge = false;             // a police badge on the chest and patches on the sleeves
     bool menace = false;            // the giant's face: slanted heavy brows, burning eyes, tusks
     engine::Color skin{0.86f, 0.64f, 0.5f};
     engine::Color shirt{0.8f, 0.2f, 0.2f};
@@ -29,6 +31,7 @@ struct HumanoidStyle {
     engine::Color accent{0.95f, 0.8f, 0.2f};   // belt buckle, cap, vest
     engine::Color glove{0.55f, 0.12f, 0.1f};   // fist wraps or gloves when gloves is set
     engine::Color belt{0.16f, 0.11f, 0.07f};
+    engine::Color inner{0.85f, 0.85f, 0.82f};  // the shirt under an open jacket
 };
 
 }  // namespace characters

@@ -1,10 +1,13 @@
 // Character generator: rigs, skinned bodies, ragdoll prefabs, avatars, clip sets and the
 // player's state machine, written under <out>/characters and <out>/anim.
 //   gen_characters --out <content dir>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/characters/BodyMeasure.h"
@@ -45,7 +48,7 @@ std::vector<Character> Cast() {
     c.push_back({s, "Brawler0", 10, 7000, "", "anim/brawler/player.controller.json"});
     s = {};
     s.name = "brawler1", s.rig = "brawler", s.bulk = 0.95f, s.shoulders = 1.6f, s.arms = 1.55f, s.legs = 1.0f;
-    s.head = 0.9f, s.hair = 2, s.sleeves = 0, s.gloves = true;
+    s.head = 0.95f, s.hair = 2, s.sleeves = 0, s.gloves = true;
     s.skin = {0.55f, 0.36f, 0.24f}, s.shirt = {0.1f, 0.55f, 0.55f}, s.pants = {0.22f, 0.22f, 0.24f};
     s.shoes = {0.85f, 0.85f, 0.82f}, s.hairColor = {0.1f, 0.8f, 0.3f}, s.accent = {0.9f, 0.2f, 0.6f};
     s.glove = {0.92f, 0.92f, 0.9f}, s.belt = {0.75f, 0.15f, 0.5f};
@@ -62,10 +65,28 @@ std::vector<Character> Cast() {
     s.shirt = {0.12f, 0.12f, 0.13f}, s.pants = {0.1f, 0.1f, 0.1f}, s.accent = {0.3f, 0.32f, 0.28f};
     s.hairColor = {0.08f, 0.06f, 0.05f}, s.glove = {0.08f, 0.08f, 0.08f};
     c.push_back({s, "Gunman", 11, 5000, "", "anim/human/enemy.controller.json"});
+    // Armed hostiles wear jackets: a leather one and a bomber over a hood.
     s = {};
-    s.name = "police", s.rig = "human", s.bulk = 1.05f, s.hair = 3, s.sleeves = 1;
+    s.name = "gunman1", s.rig = "human", s.bulk = 1.1f, s.shoulders = 1.1f, s.hair = 2, s.sleeves = 2, s.jacket = true;
+    s.shirt = {0.32f, 0.18f, 0.1f}, s.inner = {0.75f, 0.15f, 0.12f}, s.pants = {0.18f, 0.2f, 0.3f};
+    s.skin = {0.62f, 0.43f, 0.3f}, s.hairColor = {0.12f, 0.08f, 0.05f}, s.belt = {0.1f, 0.08f, 0.06f};
+    c.push_back({s, "Gunman", 11, 5000, "", "anim/human/enemy.controller.json"});
+    s = {};
+    s.name = "gunman2", s.rig = "human", s.bulk = 0.95f, s.hair = 3, s.sleeves = 2, s.jacket = true, s.beard = true;
+    s.shirt = {0.22f, 0.3f, 0.18f}, s.inner = {0.1f, 0.1f, 0.1f}, s.pants = {0.3f, 0.28f, 0.22f};
+    s.accent = {0.12f, 0.12f, 0.12f}, s.skin = {0.9f, 0.7f, 0.56f}, s.hairColor = {0.35f, 0.22f, 0.1f};
+    s.shoes = {0.3f, 0.22f, 0.12f};
+    c.push_back({s, "Gunman", 11, 5000, "", "anim/human/enemy.controller.json"});
+    // Police: the uniform shirt with badge and patches, dark trousers, a peaked cap.
+    s = {};
+    s.name = "police", s.rig = "human", s.bulk = 1.05f, s.hair = 3, s.sleeves = 1, s.badge = true;
     s.shirt = {0.45f, 0.6f, 0.85f}, s.pants = {0.1f, 0.12f, 0.28f}, s.accent = {0.08f, 0.1f, 0.25f};
-    s.skin = {0.7f, 0.5f, 0.36f};
+    s.skin = {0.7f, 0.5f, 0.36f}, s.belt = {0.05f, 0.05f, 0.05f}, s.shoes = {0.05f, 0.05f, 0.06f};
+    c.push_back({s, "Police", 11, 5000, "", "anim/human/enemy.controller.json"});
+    s = {};
+    s.name = "police1", s.rig = "human", s.bulk = 0.92f, s.shoulders = 0.9f, s.hair = 3, s.sleeves = 2, s.badge = true;
+    s.belly = 0.3f, s.shirt = {0.38f, 0.52f, 0.78f}, s.pants = {0.1f, 0.12f, 0.28f}, s.accent = {0.08f, 0.1f, 0.25f};
+    s.skin = {0.42f, 0.28f, 0.18f}, s.belt = {0.05f, 0.05f, 0.05f}, s.shoes = {0.05f, 0.05f, 0.06f};
     c.push_back({s, "Police", 11, 5000, "", "anim/human/enemy.controller.json"});
     s = {};
     s.name = "citizen0", s.rig = "human", s.bulk = 0.9f, s.shoulders = 0.85f, s.hair = 4, s.sleeves = 1;
@@ -81,6 +102,16 @@ std::vector<Character> Cast() {
     s.shirt = {0.95f, 0.95f, 0.92f}, s.pants = {0.15f, 0.15f, 0.15f}, s.skin = {0.42f, 0.28f, 0.18f};
     s.hairColor = {0.05f, 0.04f, 0.04f};
     c.push_back({s, "Citizen2", 0, 5000, "", "anim/human/enemy.controller.json"});
+    s = {};
+    s.name = "citizen3", s.rig = "human", s.bulk = 0.85f, s.shoulders = 0.9f, s.hair = 5, s.sleeves = 0, s.legs = 0.9f;
+    s.shirt = {0.95f, 0.6f, 0.15f}, s.pants = {0.55f, 0.65f, 0.75f}, s.skin = {0.8f, 0.58f, 0.42f};
+    s.hairColor = {0.1f, 0.06f, 0.04f}, s.shoes = {0.85f, 0.3f, 0.3f}, s.accent = {0.9f, 0.9f, 0.9f};
+    c.push_back({s, "Citizen3", 0, 5000, "", "anim/human/enemy.controller.json"});
+    s = {};
+    s.name = "citizen4", s.rig = "human", s.bulk = 1.0f, s.hair = 1, s.sleeves = 2, s.jacket = true;
+    s.shirt = {0.55f, 0.58f, 0.62f}, s.inner = {0.2f, 0.35f, 0.6f}, s.pants = {0.2f, 0.2f, 0.22f};
+    s.skin = {0.95f, 0.78f, 0.66f}, s.hairColor = {0.55f, 0.35f, 0.15f}, s.shoes = {0.35f, 0.2f, 0.1f};
+    c.push_back({s, "Citizen4", 0, 5000, "", "anim/human/enemy.controller.json"});
     // The giant attacker ("Main SH"), its stunned copy, and the celebrating player.
     s = {};
     s.name = "giant", s.rig = "giant", s.bulk = 1.4f, s.shoulders = 1.5f, s.arms = 1.55f, s.legs = 1.3f, s.belly = 0.4f;
@@ -121,19 +152,45 @@ int main(int argc, char** argv) {
     const std::string material = "characters/body.material.json";
     w.WriteMaterial(material, Color::white());
 
+    // Bodies are built side by side (each from its own style, nothing shared but the rigs,
+    // which are read only) and written in cast order, so the files are the same bytes on any
+    // number of cores.
+    const std::vector<Character> cast = Cast();
+    std::vector<meshkit::TriMesh> bodies(cast.size());
+    {
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next.fetch_add(1)) < cast.size();) {
+                const Character& ch = cast[i];
+                if (!ch.meshOf.empty()) continue;
+                const HumanoidRig& rig = RigFor(ch.style.rig);
+                meshkit::SdfShape shape = HumanoidBody::Build(rig, ch.style);
+                meshkit::SurfaceNets nets;
+                nets.cellSize = rig.H() / 115.0f;
+                meshkit::TriMesh tm = nets.Polygonise(shape);
+                meshkit::MeshSimplifier simplify;
+                simplify.targetTriangles = ch.triangles;
+                simplify.maxError = 0.004f;
+                simplify.Simplify(tm);
+                HumanoidBody::BakeOcclusion(shape, tm, rig.H() / 1.8f);
+                bodies[i] = std::move(tm);
+            }
+        };
+        const unsigned cores = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+        std::vector<std::thread> pool;
+        for (unsigned t = 1; t < cores; ++t) pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool) t.join();
+    }
+
     size_t totalTriangles = 0;
-    for (const Character& ch : Cast()) {
+    for (size_t ci = 0; ci < cast.size(); ++ci) {
+        const Character& ch = cast[ci];
         const HumanoidRig& rig = RigFor(ch.style.rig);
         std::string mesh = "characters/" + (ch.meshOf.empty() ? ch.style.name : ch.meshOf) + ".mesh.json";
         if (ch.meshOf.empty()) {
-            meshkit::SdfShape shape = HumanoidBody::Build(rig, ch.style);
-            meshkit::SurfaceNets nets;
-            nets.cellSize = rig.H() / 115.0f;
-            meshkit::TriMesh tm = nets.Polygonise(shape);
-            meshkit::MeshSimplifier simplify;
-            simplify.targetTriangles = ch.triangles;
-            simplify.maxError = 0.004f;
-            simplify.Simplify(tm);
+            meshkit::TriMesh& tm = bodies[ci];
+            const BodyMeasure measure = BodyMeasure::Of(rig, tm);
             meshkit::SkinBinder binder;
             binder.falloff = 0.035f * rig.H() / 1.8f;
             binder.Bind(rig.skeleton, tm);
@@ -144,7 +201,7 @@ int main(int argc, char** argv) {
             w.WriteMesh(mesh, ch.style.name, tm, &rig.skeleton, lods);
             totalTriangles += tm.triangleCount();
             std::printf("%s: %zu triangles, %zu vertices, %s\n", ch.style.name.c_str(), tm.triangleCount(),
-                        tm.vertexCount(), BodyMeasure::Of(rig, tm).Text().c_str());
+                        tm.vertexCount(), measure.Text().c_str());
         }
         nlohmann::json prefab = CharacterPrefab::Build(rig, ch.style, ch.root, mesh, material, ch.layer, ch.controller,
                                                        "characters/" + rig.name + ".avatar.json");
