@@ -241,11 +241,11 @@ TEST_F(BrainTest, EnemyBulletCostsOnePointWithinHalfAMetre) {
         SetUp();
         Arena();
         // The player's capsule has radius 0.3: the bullet stands `gap` from its surface, still.
-        GameObject* b = Instantiate(bullet, {0, 1.f, 0.3f + gap}, Quaternion::identity());
+        Ref<GameObject> b = Instantiate(bullet, {0, 1.f, 0.3f + gap}, Quaternion::identity());
         b->GetComponent<Rigidbody>()->isKinematic = true;
         Frames(1);
         EXPECT_FLOAT_EQ(player->Health, gap < 0.5f ? 99.f : 100.f);
-        EXPECT_EQ(b->markedForDestroy || !FindGameObject("Enemy Bullet(Clone)"), gap < 0.5f);
+        EXPECT_EQ(!b, gap < 0.5f);  // gone at the end of the frame
         TearDown();
     }
 }
