@@ -47,7 +47,9 @@ protected:
         config.dataDir = (MenuTemp() / "data").string();
         config.options["ads"] = adsMode;
         Application::SetConfig(config);
-        if (auto file = engine::Content::Resolve("project.json")) ASSERT_TRUE(engine::ProjectSettings::LoadFromFile(*file));
+        if (auto file = engine::Content::Resolve("project.json")) {
+            ASSERT_TRUE(engine::ProjectSettings::LoadFromFile(*file));
+        }
         ASSERT_TRUE(engine::SceneManager::LoadBuildList());
         ASSERT_TRUE(engine::ModuleRegistry::InstallAll(config));
         engine::AdService::ResetForTests();
