@@ -388,8 +388,9 @@ Clip Make(std::string name, std::string file, float length, bool loop, std::func
 Clip IdleClip(const Solver& s, const std::string& name, const std::string& file, bool armed, float out) {
     return Make(name, file, 3.0f, true, [&s, armed, out](float t, Pose& p) {
         float b = std::sin(2.0f * kPi * t / 3.0f);
-        p = Standing(s, 0.035f + 0.006f * b, 2.0f + 1.0f * b, 0.0f, Vector3(0.01f * std::sin(2.0f * kPi * t / 3.0f + 1.0f), 0, 0));
-        s.Set(p, "UpperChest", -1.5f * b, 0, 0);
+        // One slow breath per cycle: the chest lifts and opens while the hips settle a little.
+        p = Standing(s, 0.035f + 0.008f * b, 2.0f + 1.2f * b, 0.0f, Vector3(0.01f * std::sin(2.0f * kPi * t / 3.0f + 1.0f), 0, 0));
+        s.Set(p, "UpperChest", -3.0f * b, 0, 0);
         s.Set(p, "Head", -1.0f * b, 4.0f * std::sin(2.0f * kPi * t / 3.0f * 0.5f), 0);
         if (armed) {
             Rifle(s, p);
@@ -415,7 +416,8 @@ Gait Run(float armOut) {
     g.lift = 0.22f;
     g.drop = 0.06f;
     g.bob = 0.05f;
-    g.lean = 12.0f;
+    // A heavy body runs falling forward into each stride.
+    g.lean = 17.0f;
     g.armSwing = 38.0f;
     g.elbow = 80.0f;
     g.armOut = armOut;
@@ -443,10 +445,31 @@ Clip Punch(const Solver& s, const std::string& name, const std::string& file, in
     Vector3 target = upper ? s.ChestPoint(hit, {static_cast<float>(side) * 0.02f, 0.2f, 0.42f})
                            : s.ChestPoint(hit, {-static_cast<float>(side) * 0.02f, 0.08f, 0.68f});
     s.Arm(hit, side, target, c * Vector3(static_cast<float>(side) * 0.8f, upper ? -1.0f : -0.3f, upper ? 0.3f : -0.2f));
+    // Anticipation: the body coils away from the blow and the fist draws back to the ribs, so
+    // the strike has somewhere to come from.
+    {
+        Quaternion wc = s.ChestRotation(wind);
+        Vector3 back = upper ? s.ChestPoint(wind, {static_cast<float>(side) * 0.13f, -0.16f, 0.1f})
+                             : s.ChestPoint(wind, {static_cast<float>(side) * 0.14f, -0.06f, 0.04f});
+        s.Arm(wind, side, back, wc * Vector3(static_cast<float>(side) * 0.9f, -1.0f, -0.4f));
+    }
+    // Follow-through: the shoulders keep turning and the weight rolls onto the front foot past
+    // the impact before the guard comes back.
+    Pose follow = Standing(s, upper ? 0.02f : 0.12f, upper ? -7.0f : 16.0f, -static_cast<float>(side) * 40.0f,
+                           Vector3(0, 0, 0.1f), 1.35f);
+    Guard(s, follow);
+    {
+        Quaternion fc = s.ChestRotation(follow);
+        Vector3 past = upper ? s.ChestPoint(follow, {static_cast<float>(side) * 0.02f, 0.26f, 0.4f})
+                             : s.ChestPoint(follow, {-static_cast<float>(side) * 0.06f, 0.06f, 0.7f});
+        s.Arm(follow, side, past, fc * Vector3(static_cast<float>(side) * 0.8f, upper ? -1.0f : -0.3f, upper ? 0.3f : -0.2f));
+    }
     k.Add(0.0f, guard);
-    k.Add(0.12f, wind);
+    k.Add(0.05f, guard);
+    k.Add(0.16f, wind);
     k.Add(impact, hit);
-    k.Add(0.42f, hit);
+    k.Add(0.38f, follow);
+    k.Add(0.5f, hit);
     k.Add(length, guard);
     return Make(name, file, length, false, FromKeys(s, k), {{impact, event}});
 }
