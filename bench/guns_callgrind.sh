@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Instructions per frame under callgrind for the armed player in the shipped playground, alone and
+# Instructions per frame under callgrind for the player in the shipped playground, unarmed, armed and
 # with 40 bullets in flight and 100 holes on the target wall (the difference is what the bullets
 # and holes cost). Start-up and warm-up frames are not counted.
 #
@@ -26,8 +26,11 @@ m() { awk -v v="$1" 'BEGIN { printf "%.3f", v / 1e6 }'; }
 
 echo "callgrind, $frames measured frames after 60 warm-up frames, $(basename "$build") build"
 armed="$(run armed)"
+unarmed="$(run unarmed --armed 0)"
 busy="$(run busy --bullets 40 --holes 100)"
+printf "%-48s %9s M\n" "unarmed player in the playground" "$(m "$unarmed")"
 printf "%-48s %9s M\n" "armed player in the playground" "$(m "$armed")"
+printf "%-48s %9s M\n" "arming alone (pistol in the hand)" "$(m $((armed - unarmed)))"
 printf "%-48s %9s M\n" "the same with 40 bullets in flight, 100 holes" "$(m "$busy")"
 printf "%-48s %9s M\n" "bullets and holes alone" "$(m $((busy - armed)))"
 grep -h . "$out/busy.json"

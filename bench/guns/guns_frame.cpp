@@ -2,9 +2,10 @@
 // for callgrind (bench/guns_callgrind.sh). One frame of 0.02 s is one physics step. Start-up and
 // warm-up frames run uninstrumented (callgrind --instr-atstart=no).
 //
-//   brawler_guns [--bullets N] [--holes H] [--warmup W] [--frames F]
+//   brawler_guns [--bullets N] [--holes H] [--warmup W] [--frames F] [--armed 0|1]
 //     N bullets of the shipped template in flight (fired up into the sky, so none lands while
 //     measured) and H holes on the target wall, on top of the armed player in the playground.
+//     --armed 0 leaves every gun on the pivot, none in the hand.
 #include <valgrind/callgrind.h>
 
 #include <chrono>
@@ -29,6 +30,7 @@ struct Options {
     int holes = 0;
     int warmup = 60;
     int frames = 60;
+    bool armed = true;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -39,6 +41,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (name == "--holes") o.holes = v;
         else if (name == "--warmup") o.warmup = v;
         else if (name == "--frames") o.frames = v;
+        else if (name == "--armed") o.armed = v != 0;
         else {
             std::fprintf(stderr, "brawler_guns: unknown option '%s'\n", name.c_str());
             return false;
@@ -75,11 +78,14 @@ int main(int argc, char** argv) {
     if (!SceneManager::LoadSceneNow(std::string_view("playground"))) return 3;
     FrameLoop::RunFrame(0.02);
 
-    // The player holds the pistol, as after a pickup and a switch.
+    // The player holds the pistol, as after a pickup and a switch (--armed 0: the same scene
+    // with the guns still on the pivot, none in the hand, for the price of arming).
     ThirdPersonController* player = ThirdPersonController::Instance();
     if (!player || player->Weapons.empty()) return 5;
-    player->Weapons[0]->Unlocked = true;
-    player->_NextWeapon();
+    if (o.armed) {
+        player->Weapons[0]->Unlocked = true;
+        player->_NextWeapon();
+    }
 
     GameObject* wall = FindGameObject("Target Wall");
     if (!wall) return 6;
