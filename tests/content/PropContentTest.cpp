@@ -397,6 +397,19 @@ TEST(GeneratedProps, EffectsAndTemplatesAreSetUpForTheirJobs) {
         });
         EXPECT_GT(systems, 0);
     }
+    // A muzzle flash's core lasts long enough to be caught by a frame at 30 Hz and 60 Hz and is
+    // big enough to read behind the brawler: shorter or smaller flashes were missed by screenshots.
+    for (const char* file : {"effects/muzzle_flash_small.json", "effects/muzzle_flash_rifle.json",
+                             "effects/muzzle_flash_shotgun.json"}) {
+        SCOPED_TRACE(file);
+        auto p = LoadPrefab(file);
+        ASSERT_TRUE(p);
+        auto* core = p->root()->GetComponent<ParticleSystem>();
+        ASSERT_NE(core, nullptr);
+        EXPECT_GE(core->startLifetime.x, 0.066f);
+        EXPECT_GE(core->startSize.x, 0.25f);
+        EXPECT_GE(core->endSizeFactor, 0.5f);
+    }
     // The hole's decal faces along the hole's up axis (the surface normal).
     auto hole = LoadPrefab("effects/bullet_hole.json");
     ASSERT_TRUE(hole);

@@ -61,15 +61,18 @@ PrefabNode Effect(const std::string& name, const Burst& b) {
     return n;
 }
 
-// A muzzle flash: a bright core that hardly moves and a cone of fast sparks along +Z.
+// A muzzle flash: a bright core that hardly moves and a cone of fast sparks along +Z. The core
+// must outlive three frames at 60 Hz (two at 30) and stand out past the brawler's bulk from the
+// camera's distance, or most shots never show one: a 0.04 s, 0.2 m core came and went between
+// frames and drew a few pixels when it did show.
 PrefabNode MuzzleFlash(const std::string& name, float scale, float cone, int sparks, int seed) {
     Burst core;
-    core.count = 3, core.duration = 0.1f, core.life = {0.04f, 0.07f}, core.speed = {0.2f, 0.8f};
-    core.size = {0.18f * scale, 0.3f * scale}, core.endSize = 0.5f, core.start = {1.0f, 0.9f, 0.55f, 1.0f};
-    core.end = {1.0f, 0.45f, 0.1f, 0.0f}, core.angle = 10, core.seed = seed;
+    core.count = 4, core.duration = 0.1f, core.life = {0.07f, 0.1f}, core.speed = {0.1f, 0.4f};
+    core.size = {0.4f * scale, 0.55f * scale}, core.endSize = 0.7f, core.start = {1.0f, 0.92f, 0.6f, 1.0f};
+    core.end = {1.0f, 0.5f, 0.12f, 0.0f}, core.angle = 10, core.seed = seed;
     Burst spark = core;
-    spark.count = sparks, spark.life = {0.05f, 0.12f}, spark.speed = {6.0f * scale, 14.0f * scale};
-    spark.size = {0.03f * scale, 0.07f * scale}, spark.angle = cone, spark.seed = seed + 1;
+    spark.count = sparks, spark.life = {0.06f, 0.14f}, spark.speed = {6.0f * scale, 14.0f * scale};
+    spark.size = {0.05f * scale, 0.1f * scale}, spark.endSize = 0.5f, spark.angle = cone, spark.seed = seed + 1;
     PrefabNode root = Effect(name, core);
     root.Child(Effect("Sparks", spark));
     return root;
