@@ -39,6 +39,9 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
     cli.add_option("--dump", out.dumpFile, "write every object and its fields as JSON at exit");
     cli.add_option("--input-script", out.inputScript, "timeline of input events (docs/input-script.md)")
         ->check(CLI::ExistingFile);
+    cli.add_option("--record", out.recordFile, "write every input event, frame time and per-frame state hash to FILE");
+    cli.add_option("--replay", out.replayFile, "run a recording's input frame for frame and check its state hashes")
+        ->check(CLI::ExistingFile);
     cli.add_option("--screenshot", ScreenshotMode::file, "render offscreen and write the last frame as a PNG");
     std::string sizeText;
     auto* sizeOpt = cli.add_option("--size", sizeText, "window or screenshot size in pixels, WIDTHxHEIGHT (default 1280x720)");
@@ -62,6 +65,7 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
         if (!n || *n > std::numeric_limits<uint32_t>::max())
             return Refuse("--seed: expected a whole number from 0 to 4294967295");
         out.seed = static_cast<uint32_t>(*n);
+        out.seedGiven = true;
     }
     if (*sizeOpt) {
         const size_t x = sizeText.find_first_of("xX");
@@ -72,5 +76,9 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
         out.windowWidth = static_cast<int>(*w);
         out.windowHeight = static_cast<int>(*h);
     }
+    if (!out.replayFile.empty() && !out.inputScript.empty())
+        return Refuse("--replay: the recording holds the run's input, so --input-script cannot be added to it");
+    if (!out.replayFile.empty() && (!out.scene.empty() || *sizeOpt))
+        return Refuse("--replay: the recording names its scene and screen size; leave out --scene and --size");
     return std::nullopt;
 }

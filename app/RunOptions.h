@@ -14,18 +14,22 @@ enum ExitCode : int {
     kExitUsage = 2,       // a bad option or value, an input script or build list that cannot be used
     kExitNoScene = 3,     // the start scene cannot be found or loaded
     kExitEngine = 4,      // an engine module failed to start
-    kExitScreenshot = 5,  // --screenshot: the picture was not written
+    kExitScreenshot = 5,  // an output the run was asked for (picture, dump, recording) was not written
     kExitNoDisplay = 6,   // a windowed run without a display
+    kExitReplayDiffers = 7,  // --replay: a frame's state is not the recorded one
 };
 
 struct RunOptions {
     bool headless = false;
     std::optional<uint64_t> frames;  // stop after this many frames
     uint32_t seed = 1;
+    bool seedGiven = false;          // --seed was on the command line (a replay keeps its own otherwise)
     std::string scene;               // build index, scene name or scene file; "" = kDefaultStartScene
     std::string dataDir;             // "" = the user's data folder
     std::string dumpFile;            // "" = no dump
     std::string inputScript;         // timeline of input events ("" = none)
+    std::string recordFile;          // write the run's input, frame times and hashes here ("" = no)
+    std::string replayFile;          // run a recording's input and check its hashes ("" = no)
     double headlessFrameSeconds = 1.0 / 60.0;
     int windowWidth = 1280;          // px, the window or the offscreen picture
     int windowHeight = 720;          // px

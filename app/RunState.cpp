@@ -25,8 +25,10 @@ void Append(std::string& bytes, const T& value) {
 
 void RunState::MarkSeeded() { g_seeded = Random::GetState(); }
 
-std::string RunState::Hash(const Scene& scene) {
-    std::string bytes = SceneDump::ToJson(scene).dump();
+namespace {
+
+// The randomness no field holds; see the header.
+void AppendRandomness(std::string& bytes, const Scene& scene) {
     // Only once drawn from: a run without randomness is the same run whatever the seed.
     const Random::State now = Random::GetState();
     if (!(now == g_seeded)) {
@@ -41,7 +43,35 @@ std::string RunState::Hash(const Scene& scene) {
             Append(bytes, p.age), Append(bytes, p.lifetime), Append(bytes, p.size);
         }
     }
+}
+
+std::string Hex(const std::string& bytes) {
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(SceneDump::Hash(bytes)));
     return hex;
+}
+
+}  // namespace
+
+std::string RunState::Hash(const Scene& scene) {
+    std::string bytes = SceneDump::ToJson(scene).dump();
+    AppendRandomness(bytes, scene);
+    return Hex(bytes);
+}
+
+std::string RunState::FrameHash(const Scene& scene, uint64_t frame) {
+    std::string bytes = scene.name();
+    if (frame % kFieldsEvery == 0) bytes += SceneDump::ToJson(scene).dump();
+    for (GameObject* go : scene.ObjectsInOrder(true)) {
+        if (go->hideAndDontSave) continue;
+        bytes += go->name();
+        bytes += go->activeSelf() ? '+' : '-';
+        const Vector3 p = go->transform()->position();
+        const Quaternion q = go->transform()->rotation();
+        Append(bytes, p.x), Append(bytes, p.y), Append(bytes, p.z);
+        Append(bytes, q.x), Append(bytes, q.y), Append(bytes, q.z), Append(bytes, q.w);
+        for (auto& c : go->components()) bytes += c->life().destroyed ? 'x' : c->enabled() ? 'e' : 'd';
+    }
+    AppendRandomness(bytes, scene);
+    return Hex(bytes);
 }

@@ -15,4 +15,10 @@ public:
     // Right after the generator is seeded: the state a run that never draws still has at the end.
     static void MarkSeeded();
     static std::string Hash(const engine::Scene& scene);
+    // The per-frame hash of --record and --replay, cheap enough for every frame: each object's
+    // place, rotation and activity, each component's enabled flag, the generator and the
+    // particles; on every kFieldsEvery-th frame the reflected fields too, which cost a dump. A
+    // difference only a field shows is found at the next such frame.
+    static std::string FrameHash(const engine::Scene& scene, uint64_t frame);
+    static constexpr uint64_t kFieldsEvery = 30;
 };

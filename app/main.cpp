@@ -6,12 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include "app/RunOptions.h"
+#include "app/RunRecording.h"
 #include "app/RunState.h"
 #include "app/ScreenshotMode.h"
 #include "app/StartScene.h"
 #include "app/TouchMode.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/input/InputRecorder.h"
 #include "engine/input/InputScript.h"
 #include "engine/scene/SceneModule.h"
 #include "engine/storage/Storage.h"
@@ -35,6 +37,30 @@ int main(int argc, char** argv) {
     RunOptions options;
     if (auto code = ParseRunOptions(argc, argv, options)) return *code;
 
+    // A replay starts the way the recorded run did; only the seed may be changed, to see where
+    // the randomness first matters.
+    std::optional<RunRecording> replay;
+    if (!options.replayFile.empty()) {
+        std::string error;
+        replay = RunRecording::LoadFile(options.replayFile, &error);
+        if (!replay) {
+            std::fprintf(stderr, "--replay: %s\n", error.c_str());
+            return kExitUsage;
+        }
+        if (!options.seedGiven) options.seed = replay->seed;
+        options.scene = replay->scene;
+        options.windowWidth = replay->width;
+        options.windowHeight = replay->height;
+        options.headlessFrameSeconds = replay->frameSeconds;
+        options.ads = replay->ads;
+        const uint64_t recorded = replay->frames.size();
+        options.frames = options.frames ? std::min(*options.frames, recorded) : recorded;
+        if (*options.frames == 0) {
+            std::fprintf(stderr, "--replay: %s holds no frames\n", options.replayFile.c_str());
+            return kExitUsage;
+        }
+    }
+
     EngineConfig config;
     config.headless = options.headless;
     config.windowWidth = options.windowWidth;
@@ -43,6 +69,7 @@ int main(int argc, char** argv) {
     TouchMode::Configure(config);
     config.seed = options.seed;
     if (!options.ads.empty()) config.options["ads"] = options.ads;
+    config.headlessFrameSeconds = options.headlessFrameSeconds;
     config.dataDir = options.dataDir.empty() ? PreferenceStore::DefaultDirectory().string() : options.dataDir;
     if (!config.headless && !DisplayAvailable()) {
         std::fprintf(stderr,
@@ -76,15 +103,62 @@ int main(int argc, char** argv) {
         return kExitNoScene;
     }
 
+    RunRecording record;
+    const bool recording = !options.recordFile.empty();
+    if (recording) {
+        record.seed = options.seed;
+        record.scene = options.scene;
+        record.width = options.windowWidth;
+        record.height = options.windowHeight;
+        record.frameSeconds = config.headlessFrameSeconds;
+        record.ads = options.ads;
+        InputRecorder::Record();
+    }
+    if (replay) {
+        std::vector<InputRecorder::Frame> events;
+        events.reserve(replay->frames.size());
+        for (auto& f : replay->frames) events.push_back(std::move(f.events));
+        InputRecorder::Replay(std::move(events));
+    }
+    std::optional<uint64_t> firstDifference;
+
     double totalMicros = 0, worstMicros = 0;
     uint64_t ran = 0;
     while (!Application::quitRequested() && (!frames || ran < *frames)) {
-        FrameLoop::RunFrame(Application::NextFrameSeconds());
+        // Frames count from 1, as in input scripts. A windowed replay still paces itself on the
+        // clock, but runs the recorded times.
+        double seconds = Application::NextFrameSeconds();
+        if (replay) seconds = replay->frames[ran].seconds;
+        FrameLoop::RunFrame(seconds);
         double us = FrameLoop::stats().lastFrameMicros;
         totalMicros += us;
         worstMicros = std::max(worstMicros, us);
+        if (recording || replay) {
+            const Scene* active = SceneManager::GetActiveScene();
+            std::string hash = active ? RunState::FrameHash(*active, ran) : "";
+            if (recording) record.frames.push_back({seconds, std::move(hash), {}});
+            else if (!firstDifference && hash != replay->frames[ran].hash) {
+                firstDifference = ran + 1;
+                std::fprintf(stderr, "replay: frame %llu differs from the recording (state hash %s, recorded %s)\n",
+                             static_cast<unsigned long long>(ran + 1), hash.c_str(), replay->frames[ran].hash.c_str());
+            }
+        }
         ++ran;
     }
+    if (replay && !firstDifference && ran < *frames) {
+        firstDifference = ran + 1;
+        std::fprintf(stderr, "replay: the run ended after %llu frames; the recording goes on to %llu\n",
+                     static_cast<unsigned long long>(ran), static_cast<unsigned long long>(*frames));
+    }
+    bool recordWritten = true;
+    if (recording) {
+        const auto& events = InputRecorder::recorded();
+        for (size_t i = 0; i < record.frames.size() && i < events.size(); ++i) record.frames[i].events = events[i];
+        std::string error;
+        recordWritten = Content::WriteFileAtomic(options.recordFile, record.ToText(), &error);
+        if (!recordWritten) Diag::Error("--record: " + error);
+    }
+    InputRecorder::Stop();
     bool screenshotWritten = ScreenshotMode::Finish();
     FrameLoop::ApplicationQuit();
 
@@ -106,10 +180,15 @@ int main(int argc, char** argv) {
     summary["frame_us_mean"] = ran ? totalMicros / static_cast<double>(ran) : 0.0;
     summary["frame_us_worst"] = worstMicros;
     summary["state_hash"] = scene ? RunState::Hash(*scene) : "";
+    if (replay) {
+        summary["replay_frames"] = ran;
+        summary["replay_first_difference"] = firstDifference ? nlohmann::json(*firstDifference) : nlohmann::json();
+    }
     std::printf("%s\n", summary.dump().c_str());
 
     SceneManager::UnloadAll();
     ModuleRegistry::ShutdownAll();
     // An output the run was asked for and could not write fails the run, a dump as a screenshot.
-    return screenshotWritten && dumpWritten ? kExitOk : kExitScreenshot;
+    if (!(screenshotWritten && dumpWritten && recordWritten)) return kExitScreenshot;
+    return firstDifference ? kExitReplayDiffers : kExitOk;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/input/InputRecorder.h"
+
 namespace engine {
 namespace {
 
@@ -357,6 +359,7 @@ void InputState::Defer(InputEvent e, std::vector<size_t>& mine) {
 
 void InputState::RunFrame(float realDeltaSeconds) {
     BeginFrame();
+    InputRecorder::Pass(queue_);
     std::vector<InputEvent> events;
     events.swap(carry_);
     events.insert(events.end(), std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
