@@ -71,8 +71,8 @@ void Write(const fs::path& file, const std::vector<std::string>& lines) {
     for (auto& l : lines) out << l << "\n";
 }
 
-// Stand a while, then run up the alley: footsteps pick their clip from the seeded generator,
-// so the seed shows only once the player moves.
+// Stand a while, then run: footsteps pick their clip from the seeded generator, so where nothing
+// else draws the seed shows only once the player moves.
 constexpr int kIdleFrames = 20;
 const char* const kWalk = "20 axis Vertical 1\n20 press Run\n";
 constexpr int kFrames = 150;
@@ -83,12 +83,12 @@ struct Recorded {
     std::vector<std::string> lines;  // the header, then frame N on line N
 };
 
-Recorded Record(const std::string& name, const std::string& extra) {
+Recorded Record(const std::string& name, const std::string& extra, const std::string& scene = "level1") {
     Recorded r;
     const fs::path dir = Folder();
     std::ofstream(dir / "walk.txt") << kWalk;
     r.file = dir / name;
-    r.ran = Play("--scene level1 --frames " + std::to_string(kFrames) + " --input-script " + (dir / "walk.txt").string() +
+    r.ran = Play("--scene " + scene + " --frames " + std::to_string(kFrames) + " --input-script " + (dir / "walk.txt").string() +
                 " --record " + r.file.string() + " " + extra);
     r.lines = Lines(r.file);
     return r;
@@ -126,8 +126,9 @@ TEST(Replay, RecordedRunReplaysFrameForFrame) {
 }
 
 TEST(Replay, ChangedSeedDiffersWhereRandomnessFirstMatters) {
-    Recorded a = Record("seed1.jsonl", "--seed 1");
-    Recorded b = Record("seed2.jsonl", "--seed 2");
+    // level1's traffic draws from its first frames; in the playground only the player does.
+    Recorded a = Record("seed1.jsonl", "--seed 1", "playground");
+    Recorded b = Record("seed2.jsonl", "--seed 2", "playground");
     ASSERT_EQ(a.ran.exitCode, 0) << a.ran.err;
     ASSERT_EQ(b.ran.exitCode, 0) << b.ran.err;
     size_t first = 1;
