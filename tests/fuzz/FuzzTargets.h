@@ -4,3 +4,6 @@
 #include <cstdint>
 
 int FuzzSceneLoader(const uint8_t* data, size_t size);
+int FuzzStore(const uint8_t* data, size_t size);
+int FuzzInputScript(const uint8_t* data, size_t size);
+int FuzzInputMap(const uint8_t* data, size_t size);
