@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "engine/animation/AnimationClip.h"
 #include "engine/scene/Assets.h"
@@ -39,8 +40,13 @@ int RunGenerator(const fs::path& out) {
 
 TEST(CharacterGenerator, TwoRunsWriteTheSameBytes) {
     fs::path a = TempDir("gen_a"), b = TempDir("gen_b");
-    ASSERT_EQ(RunGenerator(a), 0);
-    ASSERT_EQ(RunGenerator(b), 0);
+    // Both runs at once: it halves the wait, and two generators side by side must still agree.
+    int second = -1;
+    std::thread other([&] { second = RunGenerator(b); });
+    const int first = RunGenerator(a);
+    other.join();
+    ASSERT_EQ(first, 0);
+    ASSERT_EQ(second, 0);
     size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(a)) {
         if (!entry.is_regular_file()) continue;
