@@ -244,5 +244,6 @@ private:
     // Vehicles: the steps that had to skip for a vehicle missing a seat or a limb target.
     void DrivingIK();
     void ContactZone(engine::GameObject* other);
+    void ObjectiveContact(engine::GameObject* other);
     bool warnedNoSeat_ = false, warnedNoLimbTarget_ = false;
 };

@@ -5,6 +5,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/Reflect.h"
 #include "game/input/VelInput.h"
+#include "game/mission/CommonActions.h"
+#include "game/mission/GameManagerAndUI.h"
 #include "game/player/AdvancedRagdollController.h"
 #include "game/player/ThirdPersonController.h"
 #include "game/player/VelFootPlacement.h"
@@ -39,7 +41,33 @@ void ThirdPersonController::OnTriggerExit(Collider* other) {
 }
 
 void ThirdPersonController::OnCollisionEnter(const Collision& collision) {
-    if (collision.gameObject) ContactZone(collision.gameObject);
+    if (!collision.gameObject) return;
+    ContactZone(collision.gameObject);
+    ObjectiveContact(collision.gameObject);
+}
+
+// The objective controller does not watch its targets: touching the current one (solid, tagged
+// "Objective" and named as a marker) completes it here.
+void ThirdPersonController::ObjectiveContact(GameObject* other) {
+    if (!other->CompareTag("Objective")) return;
+    const bool setTo = other->name() == "SetToAnimation";
+    const bool marker = other->name() == "Animation";
+    if (!setTo && !marker) return;
+    CommonActions* objectives = CommonActions::Instance();
+    if (!objectives) return;
+    objectives->NextObjective();
+    objectives->CallNextDescription();
+    GameManagerAndUI* game = GameManagerAndUI::Instance();
+    AudioSource* sound = game ? game->mainAuioSrc.get() : nullptr;
+    if (setTo) {
+        if (sound && objectives->Clip(CommonActions::kSetToAnimationClip))
+            sound->PlayOneShot(objectives->allAudioClips[CommonActions::kSetToAnimationClip]);
+        return;
+    }
+    if (CommonActions::objConter <= 10)
+        if (Animation* clips = other->GetComponent<Animation>()) clips->Play("Activated");
+    if (sound && objectives->Clip(CommonActions::kAnimationClip))
+        sound->PlayOneShot(objectives->allAudioClips[CommonActions::kAnimationClip]);
 }
 
 void ThirdPersonController::ContactZone(GameObject* other) {
