@@ -1,7 +1,7 @@
 // level1 played headless by the executable with scripted input, each run in its own data folder:
-// a run to the checkpoint that clears the level and leaves the coins in the store for the next
-// process; a run that waits out a short countdown and fails; and a run that pauses, resumes and
-// quits to the menu by touching the buttons where they are drawn.
+// a run up the alley to the first objective; a run that waits out a short countdown and fails;
+// and a run that pauses, resumes and quits to the menu by touching the buttons where they are
+// drawn.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -96,20 +96,27 @@ int StoredCoins() {
     return coins;
 }
 
-// Run north up the alley from the start to the checkpoint.
-const char* const kRunToCheckpoint = "1 axis Vertical 1\n1 press Run\n";
+// Run north up the alley from the start to the first objective's beacon.
+const char* const kRunToCheckpoint = "8.3s axis Vertical 1\n8.3s press Run\n";
 
-TEST(Level1Run, TheCheckpointClearsTheLevelAndTheCoinsOutliveTheProcess) {
+std::string TaggedObjective(const nlohmann::json& dump) {
+    for (const auto& o : dump["objects"]) {
+        const std::string path = o["path"];
+        if (path.starts_with("Objectives/") && o["tag"] == "Objective") return path;
+    }
+    return "";
+}
+
+TEST(Level1Run, TheAlleyRunReachesTheFirstObjectiveAndTheStoryGoesOn) {
     fs::remove_all(Folder() / "data");
-    Ran first = Play("--scene level1 --frames 900", kRunToCheckpoint);
-    ASSERT_EQ(first.exitCode, 0);
-    EXPECT_EQ(first.summary["scene"], "level1");
-    EXPECT_EQ(PagesUp(first.dump), std::vector<std::string>{"Page3 Results"});
-    EXPECT_EQ(StoredCoins(), 50);
-    // A second process starts from what the first one stored.
-    Ran second = Play("--scene level1 --frames 900", kRunToCheckpoint);
-    ASSERT_EQ(second.exitCode, 0);
-    EXPECT_EQ(StoredCoins(), 100);
+    // The beacon is up eight seconds in; the run starts then, as a touch only counts when it begins.
+    Ran run = Play("--scene level1 --frames 1020", kRunToCheckpoint);
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.summary["scene"], "level1");
+    EXPECT_EQ(TaggedObjective(run.dump), "Objectives/Target 2/SetToAnimation");
+    EXPECT_TRUE(Active(run.dump, "Story Canvas/Descriptions/Desc 16")) << "the park's description is up";
+    EXPECT_EQ(PagesUp(run.dump), std::vector<std::string>{"Page1 HUD"});
+    EXPECT_EQ(StoredCoins(), 0) << "the first clear comes with the third objective";
 }
 
 TEST(Level1Run, WaitingOutTheCountdownFailsTheLevel) {

@@ -1,7 +1,7 @@
 // The shipped level1 played as a player plays it: every page shown on a 16:9 and a 19.5:9 screen
 // with its texts and buttons on the screen and big enough to read; the pause, resume, retry and
-// menu buttons pressed by a finger at their place on the screen; and a walk to the checkpoint
-// that clears the level and pays its coins.
+// menu buttons pressed by a finger at their place on the screen; and a walk up the alley to the
+// first objective.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +20,7 @@
 #include "game/input/VelInput.h"
 #include "game/menu/MenuHolder.h"
 #include "game/menu/PreferenceKeys.h"
+#include "game/mission/CommonActions.h"
 #include "game/mission/GameManagerAndUI.h"
 #include "game/player/ThirdPersonController.h"
 #include "LevelFixture.h"
@@ -127,7 +128,7 @@ TEST_P(Level1, LoadsCleanWithNinePagesAndThePlayHudUp) {
         EXPECT_EQ(game->canvsPages[i]->name(), kPages[i]);
     }
     EXPECT_EQ(ActivePage(), 1);
-    EXPECT_EQ(game->displayTime->text, "02:59");
+    EXPECT_EQ(game->displayTime->text, "09:59");
     EXPECT_TRUE(GameManagerAndUI::mainCam);
     ASSERT_TRUE(game->PlayerCharacter);
     EXPECT_EQ(game->PlayerCharacter->gameObject()->name(), "Brawler0");
@@ -219,40 +220,39 @@ TEST_P(Level1, RetryFromThePausePageLoadsTheLevelAfresh) {
 // One walk is enough: the pages are checked on both screens.
 using Level1Walk = Level1;
 
-TEST_P(Level1Walk, ToTheCheckpointClearsTheLevelAndPaysFiftyCoins) {
+TEST_P(Level1Walk, UpTheAlleyToTheFirstObjective) {
     PreferenceStore::SetInt(PreferenceKeys::Sikka, 100);
     ThirdPersonController* player = game->PlayerCharacter.get();
     auto* rig = FindObjectOfType<CamPivotController>();
-    const Vector3 checkpoint = Find("Checkpoint")->transform()->position();
-    bool cleared = false;
-    // The stick pushed toward the checkpoint, in the camera's frame, as a player steers, with
-    // the run button held.
+    // The first objective is on after the level's eight-second opening.
+    Frames(400);
+    ASSERT_EQ(CommonActions::objConter, 1);
+    GameObject* first = CommonActions::Instance()->allObjectives[1].get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->tag(), "Objective");
+    const Vector3 target = first->transform()->position();
+    bool reached = false;
+    // The stick pushed toward the target, in the camera's frame, as a player steers, with the
+    // run button held.
     InputFeed::VirtualButtonDown("Run");
-    for (int frame = 0; frame < 50 * 20 && !cleared; ++frame) {
+    for (int frame = 0; frame < 50 * 20 && !reached; ++frame) {
         const Vector3 at = player->transform()->position();
-        Vector3 to(checkpoint.x - at.x, 0, checkpoint.z - at.z);
+        Vector3 to(target.x - at.x, 0, target.z - at.z);
         to = to.normalized();
         const float yaw = rig->transform()->eulerAngles().y * Mathf::Deg2Rad;
         InputFeed::VirtualAxis("Horizontal", to.x * std::cos(yaw) - to.z * std::sin(yaw));
         InputFeed::VirtualAxis("Vertical", to.x * std::sin(yaw) + to.z * std::cos(yaw));
         Frames(1);
-        cleared = ActivePage() == 7;
+        reached = CommonActions::objConter == 2;
     }
     InputFeed::VirtualAxis("Horizontal", 0);
     InputFeed::VirtualAxis("Vertical", 0);
     InputFeed::VirtualButtonUp("Run");
-    ASSERT_TRUE(cleared) << "the player stopped at (" << player->transform()->position().x << ", "
+    ASSERT_TRUE(reached) << "the player stopped at (" << player->transform()->position().x << ", "
                          << player->transform()->position().z << ")";
-    EXPECT_EQ(PreferenceStore::GetInt(PreferenceKeys::Sikka), 150);
-    Frames(105);
-    EXPECT_EQ(ActivePage(), 3);
-    EXPECT_EQ(PreferenceStore::GetInt(PreferenceKeys::Sikka), 150);
-    // On to the menu's level page.
-    Tap("GameManager/HUD Canvas/Page3 Results/Panel/NextButton");
-    EXPECT_EQ(ActivePage(), 5);
-    Frames(100);
-    EXPECT_EQ(SceneManager::GetActiveScene()->buildIndex(), 0);
-    EXPECT_EQ(MenuHolder::isFromNext, 1);
+    EXPECT_EQ(first->tag(), "Untagged");
+    EXPECT_EQ(ActivePage(), 1) << "the first checkpoint clear comes with the third objective";
+    EXPECT_EQ(PreferenceStore::GetInt(PreferenceKeys::Sikka), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Level1, ::testing::ValuesIn(kScreens), ScreenName);

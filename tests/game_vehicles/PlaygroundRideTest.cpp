@@ -60,6 +60,7 @@ protected:
     Vector3 Where() { return Player()->transform()->position(); }
     Vehicle* VehicleNamed(const char* name) {
         GameObject* go = scene->FindByPath(name);
+        if (!go) go = scene->FindByPath(std::string("Ridable/") + name);
         return go ? go->GetComponent<Vehicle>() : nullptr;
     }
     void Interact() {
@@ -241,6 +242,9 @@ TEST_F(PlaygroundRide, BothLevelsParkTheCarAndTheMotorcycleReadyToDrive) {
         log.Clear();
         ASSERT_TRUE(SceneManager::LoadSceneNow(std::string_view(level))) << SceneManager::lastError();
         scene = SceneManager::GetActiveScene();
+        // level1's motorcycle joins the level with its eighth objective; switched on here as
+        // the story does then.
+        if (GameObject* ridable = scene->FindByPath("Ridable")) ridable->SetActive(true);
         Frames(90);
         struct Row {
             const char* name;
