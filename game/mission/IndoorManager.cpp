@@ -3,6 +3,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/Reflect.h"
 #include "game/mission/CommonActions.h"
+#include "game/npc/InteractiveData.h"
 
 using namespace engine;
 
@@ -31,6 +32,7 @@ void IndoorManager::OnTriggerEnter(Collider* other) {
         }
     }
     if (AudioSource* s = story->Source(CommonActions::kIndoorSource)) s->SetEnabled(true);
+    InteractiveData::audioSourceIndex = 2;
 }
 
 void IndoorManager::OnTriggerExit(Collider* other) {
@@ -44,4 +46,5 @@ void IndoorManager::OnTriggerExit(Collider* other) {
             s->volume = 1.f;
         }
     }
+    InteractiveData::audioSourceIndex = 1;
 }

@@ -40,6 +40,7 @@ protected:
         config.windowWidth = 1280;
         config.windowHeight = 720;
         config.dataDir = (MissionTemp() / "data").string();
+        config.options["ads"] = "nofill";  // no advert covers the results page the bot taps
         engine::Application::SetConfig(config);
         if (auto file = engine::Content::Resolve("project.json")) {
             ASSERT_TRUE(engine::ProjectSettings::LoadFromFile(*file));
