@@ -47,6 +47,11 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
     auto* sizeOpt = cli.add_option("--size", sizeText, "window or screenshot size in pixels, WIDTHxHEIGHT (default 1280x720)");
     cli.add_option("--ads", out.ads, "adverts: fill (every request shows the placeholder advert), nofill or offline")
         ->check(CLI::IsMember({"fill", "nofill", "offline"}));
+    std::string adaptiveText = "on";
+    cli.add_option("--adaptive-quality", adaptiveText,
+                   "on (default): a window lowers render scale and quality while frames run over budget and raises "
+                   "them when there is room; off: the chosen quality stays")
+        ->check(CLI::IsMember({"on", "off"}));
     TouchMode::AddOption(cli);
     try {
         cli.parse(argc, argv);
@@ -55,6 +60,7 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
         std::fprintf(stderr, "%s (--help lists the options)\n", e.what());
         return kExitUsage;
     }
+    out.adaptiveQuality = adaptiveText == "on";
     if (*framesOpt) {
         auto n = WholeNumber(framesText);
         if (!n || *n < 1) return Refuse("--frames: expected a whole number of frames, 1 or more");

@@ -33,6 +33,7 @@ struct RunOptions {
     double headlessFrameSeconds = 1.0 / 60.0;
     int windowWidth = 1280;          // px, the window or the offscreen picture
     int windowHeight = 720;          // px
+    bool adaptiveQuality = true;     // a window lowers and raises render scale and quality with frame time
     std::string ads;                 // advertising service mode: fill, nofill, offline ("" = fill)
 };
 

@@ -15,6 +15,7 @@
 #include "engine/core/Random.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/InputScript.h"
+#include "engine/render/AdaptiveQuality.h"
 #include "engine/scene/SceneModule.h"
 #include "engine/storage/Storage.h"
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     TouchMode::Configure(config);
     config.seed = options.seed;
     if (!options.ads.empty()) config.options["ads"] = options.ads;
+    if (!options.adaptiveQuality) config.options["quality.adaptive"] = "0";
     config.headlessFrameSeconds = options.headlessFrameSeconds;
     config.dataDir = options.dataDir.empty() ? PreferenceStore::DefaultDirectory().string() : options.dataDir;
     if (!config.headless && !DisplayAvailable()) {
@@ -122,6 +124,12 @@ int main(int argc, char** argv) {
     }
     std::optional<uint64_t> firstDifference;
 
+    // Frame time says nothing about a headless run, so only a window adapts.
+    AdaptiveQuality::Settings adaptive;
+    auto adaptiveOption = config.options.find("quality.adaptive");
+    adaptive.enabled = !config.headless && (adaptiveOption == config.options.end() || adaptiveOption->second != "0");
+    AdaptiveQuality::Configure(adaptive);
+
     double totalMicros = 0, worstMicros = 0;
     uint64_t ran = 0;
     while (!Application::quitRequested() && (!frames || ran < *frames)) {
@@ -133,6 +141,7 @@ int main(int argc, char** argv) {
         double us = FrameLoop::stats().lastFrameMicros;
         totalMicros += us;
         worstMicros = std::max(worstMicros, us);
+        AdaptiveQuality::Feed(us / 1000.0, seconds);
         if (recording || replay) {
             const Scene* active = SceneManager::GetActiveScene();
             std::string hash = active ? RunState::FrameHash(*active, ran) : "";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/render/AdaptiveQuality.h"
 #include "engine/render/QualitySettings.h"
 
 namespace engine {
@@ -35,11 +36,11 @@ void Display::SetScreenSize(int width, int height) {
 void Display::ClearScreenSize() { screenWidth_ = screenHeight_ = 0; }
 
 int Display::renderWidth() {
-    float s = QualitySettings::current().renderScale;
+    float s = QualitySettings::current().renderScale * AdaptiveQuality::renderScaleFactor();
     return std::max(1, static_cast<int>(std::lround(static_cast<float>(width()) * s)));
 }
 int Display::renderHeight() {
-    float s = QualitySettings::current().renderScale;
+    float s = QualitySettings::current().renderScale * AdaptiveQuality::renderScaleFactor();
     return std::max(1, static_cast<int>(std::lround(static_cast<float>(height()) * s)));
 }
 
