@@ -238,18 +238,26 @@ TEST(CityLayout, TaggedPiecesTheGameLooksForArePresent) {
     float opening = FootprintOf(*wallN).z0 - FootprintOf(*wallS).z1;
     EXPECT_NEAR(left->size.z + right->size.z, opening, 1e-3f);
     EXPECT_EQ(city.SpotsOfKind("door").size(), 1u);
-    // The loop-the-loop closes: each segment's far edge meets the next one's near edge.
+    // The loop-the-loop is one unbroken track: each segment's far edge meets the next one's near
+    // edge (up to the sideways winding), and it is open: the way out runs clear of the way in.
     std::vector<const CityBox*> loop;
     for (const CityBox& b : city.boxes)
         if (b.kind == "stunt_loop") loop.push_back(&b);
     ASSERT_GE(loop.size(), 12u);
-    for (size_t k = 0; k < loop.size(); ++k) {
+    for (size_t k = 0; k + 1 < loop.size(); ++k) {
         const CityBox& a = *loop[k];
-        const CityBox& b = *loop[(k + 1) % loop.size()];
+        const CityBox& b = *loop[k + 1];
         Vector3 aEnd = a.position + RotationOf(a) * Vector3(0, a.size.y * 0.5f, a.size.z * 0.5f);
         Vector3 bStart = b.position + RotationOf(b) * Vector3(0, b.size.y * 0.5f, -b.size.z * 0.5f);
-        EXPECT_LT((aEnd - bStart).magnitude(), 0.1f) << a.name;
+        EXPECT_LT(Vector3(0, aEnd.y - bStart.y, aEnd.z - bStart.z).magnitude(), 0.1f) << a.name;
+        EXPECT_LT(std::fabs(aEnd.x - bStart.x), 0.5f) << a.name;
     }
+    const CityBox* runUp = city.FindBox("StuntRunUp");
+    const CityBox* runOut = city.FindBox("StuntRunOut");
+    ASSERT_TRUE(runUp && runOut);
+    EXPECT_GT(FootprintOf(*runOut).x0, FootprintOf(*runUp).x1) << "the way out clears the way in";
+    EXPECT_NEAR(loop.front()->position.x, runUp->position.x, 0.5f);
+    EXPECT_NEAR(loop.back()->position.x, runOut->position.x, 0.5f);
 }
 
 TEST(CityLayout, TrafficLoopsRunOnTheRightHandLaneOfTheStreets) {

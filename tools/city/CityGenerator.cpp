@@ -331,23 +331,30 @@ void Plaza(Ctx& c, int i, int j) {
 
 void StuntLot(Ctx& c, int i, int j) {
     Lot(c, i, j);
-    float lx0 = c.LotMinX(i), lz0 = c.LotMinZ(j), lx1 = c.LotMaxX(i);
+    float lx0 = c.LotMinX(i), lz0 = c.LotMinZ(j), lx1 = c.LotMaxX(i), lz1 = c.LotMaxZ(j);
     float x = (lx0 + lx1) * 0.5f;
-    const float ground = c.kerb, R = 5.0f, width = 4.0f, thick = 0.3f;
-    // Run-up ramp, then a loop-the-loop of 24 segments: the rider's ground is tagged "Loop".
+    // A car's 5 m body needs the radius: on a tighter circle its bumpers dig into the track and the
+    // pull at the bottom bottoms its springs out. 12 m takes the car from 14 to 28 m/s at the foot,
+    // i.e. 15 to 60 m of full throttle from a standstill. The loop winds sideways by `shift` over
+    // one turn so the way out clears the way in; with less room the car's tail catches the
+    // climbing side on the way down.
+    const float ground = c.kerb, R = 12.0f, width = 4.5f, thick = 0.3f, shift = 8.0f;
+    const float pi = 3.14159265f;
+    float x0 = x - 2.5f;  // the way in, clear of the motorcycle's spot; the way out is at x0 + shift
     float zc = lz0 + 14.0f;
-    CityBox& run = Incline(c, "StuntRunUp", "stunt_ramp", {x, ground, lz0 + 1.0f}, {x, ground + 0.01f, zc}, width, thick);
+    // Run-up, a loop-the-loop of 32 segments and the run-out: the rider's ground is tagged "Loop".
+    CityBox& run = Incline(c, "StuntRunUp", "stunt_ramp", {x0, ground, lz0 + 1.0f}, {x0, ground + 0.01f, zc}, width, thick);
     run.tag = "Loop";
     run.surface = "Metal";
     run.colour = kMetal;
     run.material = "steel_plate";
-    const int segs = 24;
-    float seg = 2.0f * R * std::sin(3.14159265f / segs) + 0.05f;
+    const int segs = 32;
+    float seg = 2.0f * R * std::sin(pi / segs) + 0.05f;
     for (int k = 0; k < segs; ++k) {
-        float phi = (k + 0.5f) * 2.0f * 3.14159265f / segs;
+        float phi = (k + 0.5f) * 2.0f * pi / segs;
         // A point on the circle (from the bottom, going forward then up) and the normal pointing
         // to the circle's centre.
-        Vector3 centre(x, ground + R, zc);
+        Vector3 centre(x0 + shift * (k + 0.5f) / segs, ground + R, zc);
         Vector3 on = centre + Vector3(0, -R * std::cos(phi), R * std::sin(phi));
         Vector3 normal(0, std::cos(phi), -std::sin(phi));
         CityBox b;
@@ -365,6 +372,12 @@ void StuntLot(Ctx& c, int i, int j) {
         b.material = "steel_plate";
         c.city.boxes.push_back(b);
     }
+    CityBox& out = Incline(c, "StuntRunOut", "stunt_ramp", {x0 + shift, ground + 0.01f, zc}, {x0 + shift, ground, lz1 - 1.0f},
+                           width, thick);
+    out.tag = "Loop";
+    out.surface = "Metal";
+    out.colour = kMetal;
+    out.material = "steel_plate";
     // Two kicker ramps to jump over the cones.
     for (int k = 0; k < 2; ++k) {
         float kx = k == 0 ? lx0 + 4.0f : lx1 - 4.0f;
@@ -375,7 +388,7 @@ void StuntLot(Ctx& c, int i, int j) {
         kick.colour = kMetal;
         kick.material = "steel_plate";
     }
-    Spot(c, "StuntLoopTop", "landmark", {x, ground + 2 * R, zc});
+    Spot(c, "StuntLoopTop", "landmark", {x0 + shift * 0.5f, ground + 2 * R, zc});
 }
 
 void Warehouse(Ctx& c, int i, int j) {
