@@ -9,14 +9,8 @@
 # Needs a build with benchmarks (dev and release have them) and valgrind. Goals: level1 under
 # 3.3 M per frame; 200 characters and 20 cars under 6 M mean and 9 M at the 99th percentile.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(cd "${1:-$root/build/release}" && pwd)"
-frames="${2:-60}"
-driver="$build/bench/brawler_crowd"
-[[ -x "$driver" ]] || { echo "no $driver: cmake --build --preset release --target brawler_crowd" >&2; exit 1; }
-command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1; }
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
+source "$(dirname "$0")/callgrind_lib.sh"
+callgrind_setup brawler_crowd 60 "$@"
 
 # One run: prints "MEAN P99 MAX" in millions of instructions per frame.
 run() {

@@ -9,41 +9,25 @@
 #
 #   bench/vehicles_callgrind.sh [BUILD_DIR] [FRAMES]     (default build/release, 50 frames)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(cd "${1:-$root/build/release}" && pwd)"
-frames="${2:-50}"
-driver="$build/bench/brawler_vehicles"
-[[ -x "$driver" ]] || { echo "no $driver: cmake --build --preset release --target brawler_vehicles" >&2; exit 1; }
-command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1; }
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
+source "$(dirname "$0")/callgrind_lib.sh"
+callgrind_setup brawler_vehicles 50 "$@"
 
-# One run: callgrind file in $out/$label.callgrind; prints total instructions per frame.
-run() {
-    local label="$1"; shift
-    local file="$out/$label.callgrind"
-    (cd "$build" && valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$file" \
-        "$driver" --frames "$frames" "$@" >"$out/$label.json" 2>"$out/$label.log") ||
-        { echo "$label: the driver failed:" >&2; tail -5 "$out/$label.log" >&2; exit 1; }
-    awk -v f="$frames" '/^totals:/ { printf "%.0f", $2 / f; exit }' "$file"
-}
 # Inclusive instructions per frame of the first function whose name matches.
 inclusive() {
     callgrind_annotate --inclusive=yes --threshold=100 "$out/$1.callgrind" >"$out/$1.txt" 2>/dev/null || true
     awk -v pat="$2" -v f="$frames" 'index($0, pat) { gsub(",", "", $1); printf "%.0f", $1 / f; exit }' "$out/$1.txt"
 }
 k() { awk -v v="$1" 'BEGIN { printf "%.1f", v / 1e3 }'; }
-m() { awk -v v="$1" 'BEGIN { printf "%.3f", v / 1e6 }'; }
 
 echo "callgrind, $frames measured frames after 60 warm-up frames, $(basename "$build") build"
-empty="$(run empty)"
-cars="$(run cars_20 --cars 20)"
+empty="$(callgrind_run empty)"
+cars="$(callgrind_run cars_20 --cars 20)"
 physics="$(inclusive cars_20 'PhysicsSystem::PhysicsStep')"
-printf "%-44s %9s M\n" "20 cars driving: whole frame (= one step)" "$(m "$cars")"
-printf "%-44s %9s M\n" "20 cars driving: physics step" "$(m "$physics")"
-printf "%-44s %9s M\n" "20 cars driving: minus the empty scene" "$(m $((cars - empty)))"
-feet="$(run player_feet --player --step)"
-nofeet="$(run player_nofeet --player --step --no-feet)"
+printf "%-44s %9s M\n" "20 cars driving: whole frame (= one step)" "$(mega "$cars")"
+printf "%-44s %9s M\n" "20 cars driving: physics step" "$(mega "$physics")"
+printf "%-44s %9s M\n" "20 cars driving: minus the empty scene" "$(mega $((cars - empty)))"
+feet="$(callgrind_run player_feet --player --step)"
+nofeet="$(callgrind_run player_nofeet --player --step --no-feet)"
 anim="$(inclusive player_feet 'AnimationSystem::Animate')"
 animNo="$(inclusive player_nofeet 'AnimationSystem::Animate')"
 printf "%-44s %9s k\n" "player on a step: animation with feet" "$(k "$anim")"
