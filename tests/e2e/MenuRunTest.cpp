@@ -13,48 +13,17 @@
 
 #include "engine/storage/PreferenceStore.h"
 
+#include "e2e/ScriptedRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Folder() {
-    const char* base = std::getenv("BRAWLER_TEST_TMP");
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path p = fs::path(base ? base : "/tmp") / (std::string("e2e_menu_") + info->name());
-    fs::create_directories(p);
-    return p;
-}
+using e2e::Ran;
 
-struct Ran {
-    int exitCode = -1;
-    nlohmann::json summary;
-    nlohmann::json dump;
-};
+fs::path Folder() { return e2e::TestFolder("e2e_menu_"); }
 
-// Arguments are fixed strings of this file and paths of its own folder.
-Ran Play(const std::string& args, const std::string& script) {
-    const fs::path dir = Folder();
-    std::ofstream(dir / "input.txt") << script;
-    const fs::path dumpFile = dir / "dump.json";
-    fs::remove(dumpFile);
-    const std::string cmd = std::string(BRAWLER_APP) + " --headless --ads nofill --data-dir " + (dir / "data").string() +
-                            " --input-script " + (dir / "input.txt").string() + " --dump " + dumpFile.string() + " " +
-                            args + " 2>/dev/null";
-    Ran r;
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const size_t end = out.find_last_not_of('\n');
-    const size_t start = end == std::string::npos ? 0 : out.find_last_of('\n', end);
-    r.summary = nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1), nullptr, false);
-    std::ifstream in(dumpFile);
-    r.dump = nlohmann::json::parse(in, nullptr, false);
-    return r;
-}
+Ran Play(const std::string& args, const std::string& script) { return e2e::Play(Folder(), args, script); }
 
 bool Active(const nlohmann::json& dump, const std::string& path) {
     if (!dump.is_object()) return false;
