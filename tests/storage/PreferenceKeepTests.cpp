@@ -88,7 +88,7 @@ TEST_F(StorageTest, AStoreThatCanOnlyBeReadLoadsItsValuesAndSaysChangesAreNotSav
     const ReadOnlyCase cases[] = {{"file", true, false}, {"folder", false, true}, {"file and folder", true, true}};
     for (const ReadOnlyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDir dir;
+        ScratchDir dir{fs::temp_directory_path()};  // "nobody" must be able to reach it
         WriteStore(dir.path(), 20);
         const std::string before = ReadBytes(dir.store());
         const bool root = geteuid() == 0;

@@ -23,13 +23,10 @@ namespace fs = std::filesystem;
 // A fresh folder under $BRAWLER_TEST_TMP (or the system temp folder), removed afterwards.
 class ScratchDir {
 public:
-    ScratchDir() {
-        fs::path root;
-        if (const char* env = std::getenv("BRAWLER_TEST_TMP"); env && env[0]) {
-            root = env;
-        } else {
-            root = fs::temp_directory_path();
-        }
+    ScratchDir() : ScratchDir(DefaultRoot()) {}
+    // Under a given folder: tests that run a child as another user need a folder that user can
+    // reach, and the build folder may sit inside one only its owner can enter.
+    explicit ScratchDir(const fs::path& root) {
         fs::create_directories(root);
         std::string pattern = (root / "prefs-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed under " + root.string());
@@ -46,6 +43,10 @@ public:
     fs::path store() const { return path_ / engine::PreferenceDatabase::kFileName; }
 
 private:
+    static fs::path DefaultRoot() {
+        if (const char* env = std::getenv("BRAWLER_TEST_TMP"); env && env[0]) return env;
+        return fs::temp_directory_path();
+    }
     fs::path path_;
 };
 
