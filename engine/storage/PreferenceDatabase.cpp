@@ -26,6 +26,7 @@
 #include <ctime>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -38,6 +39,7 @@ namespace {
 constexpr int32_t kApplicationId = 0x42434250;  // "BCBP"
 static_assert(kApplicationId == 1111704144, "createSchema writes this id as a literal");
 constexpr int kSchemaVersion = 1;
+constexpr int kOpenBusyTimeoutMs = 2000;  // another process opening or creating the same store
 constexpr int kBusyTimeoutMs = 100;  // another process holding the file: wait briefly, retry next flush
 
 enum class Kind : int { Int = 1, Float = 2 };
@@ -202,8 +204,8 @@ struct PreferenceDatabase::Impl {
     }
 
     // Unusable reasons complete "'<file>' ..."; Failed reasons stand in parentheses.
-    Outcome fail(int rc, std::string& reason) {
-        std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    Outcome fail(int rc, std::string& reason) { return fail(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), reason); }
+    Outcome fail(int rc, std::string message, std::string& reason) {
         detach();
         if (!isContentError(rc)) {
             reason = message;
@@ -213,8 +215,18 @@ struct PreferenceDatabase::Impl {
         return Outcome::Unusable;
     }
 
-    Outcome createSchema(std::string& reason) {
+    // `raced`: another process made the schema between our check and our write lock; the caller
+    // checks the file again instead of creating it twice.
+    Outcome createSchema(bool& raced, std::string& reason) {
+        raced = false;
+        int64_t tables = 0;
         int rc = single("BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK) rc = single("SELECT count(*) FROM sqlite_schema", nullptr, &tables);
+        if (rc == SQLITE_OK && tables > 0) {
+            single("ROLLBACK");
+            raced = true;
+            return Outcome::Ok;
+        }
         if (rc == SQLITE_OK)
             rc = single("CREATE TABLE preferences("
                         "key TEXT PRIMARY KEY NOT NULL, "
@@ -225,8 +237,10 @@ struct PreferenceDatabase::Impl {
         if (rc == SQLITE_OK) rc = single("PRAGMA user_version = 1");              // kSchemaVersion
         if (rc == SQLITE_OK) rc = single("COMMIT");
         if (rc != SQLITE_OK) {
+            // The reason is read before the rollback, which would replace it with "not an error".
+            std::string message = sqlite3_errmsg(db);
             if (!sqlite3_get_autocommit(db)) single("ROLLBACK");
-            return fail(rc, reason);
+            return fail(rc, std::move(message), reason);
         }
         return Outcome::Ok;
     }
@@ -235,10 +249,22 @@ struct PreferenceDatabase::Impl {
     // `fresh`: an empty database, ready for createSchema.
     Outcome checkSchema(bool& fresh, std::string& reason) {
         int64_t appId = 0, version = 0, tables = 0;
-        int rc = single("PRAGMA application_id", nullptr, &appId);
-        if (rc == SQLITE_OK) rc = single("PRAGMA user_version", nullptr, &version);
-        if (rc == SQLITE_OK) rc = single("SELECT count(*) FROM sqlite_schema", nullptr, &tables);
-        if (rc != SQLITE_OK) return fail(rc, reason);
+        // One statement, so one snapshot: another process creating the store between two
+        // reads would otherwise show a table without our id, and the store would be moved aside.
+        {
+            Stmt s;
+            int rc = prepare("SELECT (SELECT application_id FROM pragma_application_id), "
+                             "(SELECT user_version FROM pragma_user_version), "
+                             "(SELECT count(*) FROM sqlite_schema)",
+                             s);
+            if (rc != SQLITE_OK) return fail(rc, reason);
+            rc = sqlite3_step(s.get());
+            if (rc != SQLITE_ROW) return fail(rc, reason);
+            appId = sqlite3_column_int64(s.get(), 0);
+            version = sqlite3_column_int64(s.get(), 1);
+            tables = sqlite3_column_int64(s.get(), 2);
+        }
+        int rc = SQLITE_OK;
 
         fresh = tables == 0 && appId == 0 && version == 0;
         if (fresh) return Outcome::Ok;
@@ -327,7 +353,9 @@ struct PreferenceDatabase::Impl {
         int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return fail(rc, reason);
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        // Opening may wait longer than a flush: another copy of the game may be opening (and
+        // creating) the same store at this moment.
+        sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
         // Until the file has proved good, closing must leave it and its WAL exactly as found
         // (by default the last connection folds the WAL into the file and deletes it).
         keepFilesOnClose(true);
@@ -364,11 +392,20 @@ struct PreferenceDatabase::Impl {
         if (o != Outcome::Ok) return o;
 
         std::string mode;
-        rc = single("PRAGMA journal_mode = WAL", &mode);
+        // Switching the journal needs the file to itself, and SQLite refuses at once (without
+        // waiting) when another opener holds a read lock on it too: retry for a while.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenBusyTimeoutMs);
+        while (((rc = single("PRAGMA journal_mode = WAL", &mode)) & 0xff) == SQLITE_BUSY &&
+               std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         if (rc != SQLITE_OK) return fail(rc, reason);
         rc = single("PRAGMA synchronous = NORMAL");
         if (rc != SQLITE_OK) return fail(rc, reason);
-        if (fresh && (o = createSchema(reason)) != Outcome::Ok) return o;
+        if (fresh) {
+            bool raced = false;
+            if ((o = createSchema(raced, reason)) != Outcome::Ok) return o;
+            if (raced && (o = checkSchema(fresh, reason)) != Outcome::Ok) return o;
+        }
 
         KeyMap<Value> loaded;
         int skipped = 0;
@@ -393,6 +430,7 @@ struct PreferenceDatabase::Impl {
             Diag::Warning("PreferenceStore: " + quoted(path) + ": ignored " + std::to_string(skipped) +
                           " row(s) with an unknown kind or value (first key '" + firstSkipped + "')");
         keepFilesOnClose(false);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
         table = std::move(loaded);
         file = path;
         return Outcome::Ok;
