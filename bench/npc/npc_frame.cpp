@@ -1,6 +1,7 @@
-// The chasing crowd: level 1 with N hostiles (the generated gunman, its clip player with the six
-// brain clips, a navigation agent and the brain) placed around the player, all seeing it and
-// running at it. Callgrind counts only the measured frames (bench/npc_callgrind.sh).
+// The chasing crowd: level 1 with N more of its hostiles (the shipped enemy template: the
+// gunman, its clip player with the six brain clips, a navigation agent, the wanderer, the brain
+// and its health bar) placed around the player, all seeing it and running at it. Callgrind
+// counts only the measured frames (bench/npc_callgrind.sh).
 //
 //   brawler_npc [--enemies N] [--warmup W] [--frames F]
 #include <valgrind/callgrind.h>
@@ -13,10 +14,7 @@
 #include <string>
 
 #include "engine/animation/Animation.h"
-#include "engine/animation/AnimationClip.h"
-#include "engine/animation/Animator.h"
 #include "engine/core/Random.h"
-#include "engine/navigation/NavMeshAgent.h"
 #include "engine/scene/SceneModule.h"
 #include "engine/scene/Find.h"
 #include "game/npc/AdvanceEnemyAttack.h"
@@ -61,42 +59,23 @@ void spawnHostiles(int n) {
     GameObject* player = FindWithTag("Player");
     if (!player) std::exit(2);
     const Vector3 centre = player->transform()->position();
-    PrefabRef gunman;
-    gunman.path = "characters/gunman.json";
-    gunman.asset = load<Prefab>("characters/gunman.json").asset;
-    const char* clips[][2] = {{"Run", "anim/human/run.json"},       {"Walk", "anim/human/walk.json"},
-                              {"Idle", "anim/human/idle.json"},     {"Attack", "anim/human/attack.json"},
-                              {"Run Backwards", "anim/human/run_backwards.json"},
-                              {"Reloading", "anim/human/reloading.json"}};
-    std::vector<AssetRef<AnimationClip>> loaded;
-    for (auto& c : clips) loaded.push_back(load<AnimationClip>(c[1]));
+    PrefabRef hostile;
+    hostile.path = "prefabs/enemies/hostile.json";
+    hostile.asset = load<Prefab>("prefabs/enemies/hostile.json").asset;
     // Rings of 12, 25 m out and 2 m apart: all chasing for the whole measurement.
     for (int i = 0; i < n; ++i) {
         const float a = static_cast<float>(i % 12) / 12.f * 6.2831853f;
         const float r = 25.f + 2.f * static_cast<float>(i / 12);
         const Vector3 at = centre + Vector3(std::cos(a) * r, 0, std::sin(a) * r);
-        GameObject* e = Instantiate(gunman, at, Quaternion::LookRotation(centre - at));
+        GameObject* e = Instantiate(hostile, at, Quaternion::LookRotation(centre - at));
         if (!e) std::exit(2);
-        e->SetTag("Enemy");
-        if (auto* animator = e->GetComponent<Animator>()) animator->SetEnabled(false);
-        auto* clipPlayer = e->AddComponent<Animation>();
-        for (size_t k = 0; k < loaded.size(); ++k) clipPlayer->AddClip(loaded[k].asset, clips[k][0]);
-        e->AddComponent<NavMeshAgent>();
-        GameObject* head = GameObject::Create("Head", e->transform());
-        head->transform()->SetLocalPosition({0, 1.6f, 0.4f});
-        auto* brain = e->AddComponent<AdvanceEnemyAttack>();
-        brain->raycastPoint = head->transform();
-        brain->firePoint = head->transform();
-        brain->obstacles = LayerMask::GetMask({"Player", "Walls", "Default"});
+        auto* brain = e->GetComponent<AdvanceEnemyAttack>();
+        if (!brain) std::exit(2);
+        // Seeing all round and far, and fighting only at 1 m: they run at the player throughout.
         brain->ActivationDistance = 200.f;
         brain->atckStayDist = 1.f;
         brain->atckBckwrdDist = 0.5f;
-        brain->runSpeed = 4.f;
-        brain->walkSpeed = 1.5f;
-        brain->enmyRotSpeed = 5.f;
-        brain->navMshAngSped = 300.f;
         brain->angleOfFOV = 360.f;
-        brain->bulletDelay = 1.f;
     }
 }
 

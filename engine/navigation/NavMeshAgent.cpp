@@ -2,6 +2,7 @@
 
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/backend/CrowdSystem.h"
+#include "engine/navigation/backend/NavWorld.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Transform.h"
 
@@ -27,7 +28,18 @@ void NavMeshAgent::OnDisable() { navbackend::CrowdSystem::Instance().Unregister(
 void NavMeshAgent::OnDestroy() { navbackend::CrowdSystem::Instance().Unregister(*this); }
 
 bool NavMeshAgent::SetDestination(const Vector3& target) {
-    return navbackend::CrowdSystem::Instance().SetDestination(*this, target);
+    // Brains send their goal every frame; the same point asked again keeps the path already
+    // planned for it without searching the mesh for its nearest polygon once more (unless the
+    // mesh or the agent's areas changed since, which may snap it elsewhere).
+    if (state_.hasDestination && state_.placed && state_.requestedMask == areaMask &&
+        state_.requestedGeneration == navbackend::NavWorld::Generation() &&
+        (target - state_.requested).sqrMagnitude() < 1e-10f)
+        return true;
+    if (!navbackend::CrowdSystem::Instance().SetDestination(*this, target)) return false;
+    state_.requested = target;
+    state_.requestedMask = areaMask;
+    state_.requestedGeneration = navbackend::NavWorld::Generation();
+    return true;
 }
 
 Vector3 NavMeshAgent::destination() const {

@@ -72,6 +72,9 @@ private:
         Vector3 position;
         Vector3 steeringTarget;
         Vector3 written;  // last position the agent gave its transform
+        Vector3 requested;     // the point last given to SetDestination (before snapping to the mesh)
+        int requestedMask = -1;  // the area mask it was snapped with
+        uint64_t requestedGeneration = 0;  // the mesh it was snapped on
         int slot = -1;    // in the crowd system's table
     };
     State state_;

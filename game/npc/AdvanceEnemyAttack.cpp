@@ -211,9 +211,7 @@ bool AdvanceEnemyAttack::CanSeePlayer() {
     playerDetectHit = RaycastHit{};
     // A negative length finds nothing: that is how a relaxed officer goes blind.
     if (ActivationDistance <= 0.f) return false;
-    if (!Physics::Raycast(raycastPoint->position(), DirectionFromEnemyToPlayer(), playerDetectHit,
-                          ActivationDistance, obstacles))
-        return false;
+    if (!SightRay(raycastPoint->position(), DirectionFromEnemyToPlayer())) return false;
     GameObject* seen = playerDetectHit.gameObject;
     if (seen && seen->CompareTag("Player")) {
         isObstacle = 1;
@@ -226,6 +224,27 @@ bool AdvanceEnemyAttack::CanSeePlayer() {
         return true;
     }
     return false;
+}
+
+// The first hit of the ActivationDistance-long ray, found without walking the whole of it
+// through the city where that cannot change the answer. Only what the ray meets first counts:
+// the player, or (during a pursuit) an obstacle. So the ray goes first to just past the
+// player; the rest of it is cast from there only when nothing was met and an obstacle beyond
+// would still be a sighting. With nobody in pursuit, a player out of the ray's reach is
+// not looked for at all.
+bool AdvanceEnemyAttack::SightRay(const Vector3& origin, const Vector3& direction) {
+    const float toPlayer = Vector3::Distance(origin, CurrentPlayer()->transform()->position());
+    const bool pursuit = isObstacle == 1;
+    if (!pursuit && toPlayer - kPlayerReach > ActivationDistance) return false;
+    const float first = std::min(ActivationDistance, toPlayer + kPlayerReach);
+    if (Physics::Raycast(origin, direction, playerDetectHit, first, obstacles)) return true;
+    if (!pursuit || first >= ActivationDistance) return false;
+    const float len = direction.magnitude();
+    if (len <= 0.f) return false;
+    const Vector3 unit = direction / len;
+    if (!Physics::Raycast(origin + unit * first, unit, playerDetectHit, ActivationDistance - first, obstacles)) return false;
+    playerDetectHit.distance += first;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

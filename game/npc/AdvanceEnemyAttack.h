@@ -58,6 +58,10 @@ public:
     static inline int isObstacle = 0;        // 1: someone has seen the player since the last relax
     static inline int atkStyDstBkp = 0;      // whole-metre attack distance of the last character to start
 
+    // m: every collider of the player lies within this of its position (the brawler stands
+    // 2.2 m tall), so a sight ray that has passed this far beyond it can no longer meet it.
+    static constexpr float kPlayerReach = 4.f;
+
     void Start() override;
     void Update() override;
 
@@ -74,6 +78,7 @@ public:
 private:
     void CallNormalized();
     bool CanSeePlayer();
+    bool SightRay(const engine::Vector3& origin, const engine::Vector3& direction);
     engine::Vector3 DirectionFromEnemyToPlayer() const;
     float AngleFromEnemyToPlayer() const;
     void Fight();

@@ -48,6 +48,10 @@ TEST_F(BrainTest, SightByDistanceAngleAndRay) {
         {"in range, behind a wall", 20, 30, true, false, false},
         {"out of range", 20, 15, false, false, false},
         {"in range, turned away", 20, 30, false, true, false},
+        // The ray leaves the head, in front of the body: the player's capsule is within reach
+        // although the bodies stand farther apart than the ray is long.
+        {"just past the ray's length, body to body", 20.2f, 20, false, false, true},
+        {"a long ray through an open level", 20, 400, false, false, true},
     };
     for (const SightCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,6 +179,41 @@ TEST_F(BrainTest, PursuitAroundObstaclesThenRelaxOnUntaggedWall) {
         EXPECT_EQ(Playing(e, "Run"), pursue);
         EXPECT_FLOAT_EQ(e->angleOfFOV, pursue ? 360.f : 90.f);
         if (pursue) EXPECT_FLOAT_EQ(e->atckStayDist, 2.f);
+        TearDown();
+    }
+}
+
+// While some character pursues the player (the shared isObstacle), an "Obstacles" object
+// anywhere along the sight ray counts as a sighting, also one far beyond the player when the ray
+// passes over it; out of the ray's length, or with nobody in pursuit, it does not.
+struct PursuitRayCase {
+    const char* name;
+    float wallZ;      // m, the "Obstacles" wall behind the player (the enemy stands at +20)
+    int pursuit;      // the shared isObstacle before the frame
+    float activation;
+    bool runs;
+};
+
+TEST_F(BrainTest, PursuitSeesObstaclesAlongTheWholeRay) {
+    const PursuitRayCase cases[] = {
+        {"wall behind the player, in pursuit", -10, 1, 40, true},
+        {"wall beyond the ray's length", -30, 1, 40, false},
+        {"wall behind the player, nobody in pursuit", -10, 0, 40, false},
+    };
+    for (const PursuitRayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Arena();
+        AdvanceEnemyAttack* e = Enemy("Hostile", {0, 0, 20});
+        e->ActivationDistance = c.activation;
+        // Eyes 2.5 m up: the ray runs parallel to the line between their feet, over the player.
+        e->raycastPoint->SetLocalPosition({0, 2.5f, 0.35f});
+        Box("Far Wall", {0, 2.5f, c.wallZ}, {8, 5, 0.5f}, "Walls", "Obstacles");
+        Frames(1);  // started (which clears the shared flag) and relaxed: it saw nobody
+        AdvanceEnemyAttack::isObstacle = c.pursuit;
+        Frames(1);
+        EXPECT_EQ(Playing(e, "Run"), c.runs);
+        EXPECT_FLOAT_EQ(e->angleOfFOV, c.runs ? 360.f : 90.f);
         TearDown();
     }
 }

@@ -241,6 +241,52 @@ TEST_F(NavMeshAgentTest, WarpAndOutsideMovesAndOffMeshRequests) {
     EXPECT_TRUE(log.Diagnostics().empty());
 }
 
+// Brains send their goal every frame: the same point asked again keeps the path it has, and is
+// planned afresh only where that can differ (after arrival, a reset, a new mesh).
+TEST_F(NavMeshAgentTest, TheSameDestinationAskedEveryFrameKeepsItsPath) {
+    Ground();
+    NavMeshAgent* a = Agent("A", {0, 0, -10});
+    const Vector3 goal{0, 0, 10};
+    ASSERT_TRUE(a->SetDestination(goal));
+    Step(2);
+    ASSERT_TRUE(a->hasPath());
+    ASSERT_FALSE(a->pathPending());
+    const double t0 = Time::time();
+    while (a->hasPath() && Time::time() - t0 < 20) {
+        ASSERT_TRUE(a->SetDestination(goal));
+        EXPECT_FALSE(a->pathPending()) << "asked again, it does not wait for a new plan";
+        Step();
+    }
+    EXPECT_NEAR(a->transform()->position().z, 10.0f, 0.15f);
+    EXPECT_NEAR(static_cast<float>(Time::time() - t0), 20.0f / a->speed, 1.5f) << "as fast as one that was asked once";
+
+    // Arrived, moved away: the same point is a new walk.
+    ASSERT_TRUE(a->Warp({0, 0, -5}));
+    ASSERT_TRUE(a->SetDestination(goal));
+    EXPECT_TRUE(a->hasPath());
+    WalkUntilArrived(a, 20);
+    EXPECT_NEAR(a->transform()->position().z, 10.0f, 0.15f);
+
+    // Reset on the way: asking the same point again plans it again.
+    ASSERT_TRUE(a->Warp({0, 0, -10}));
+    ASSERT_TRUE(a->SetDestination(goal));
+    Step(10);
+    a->ResetPath();
+    ASSERT_FALSE(a->hasPath());
+    ASSERT_TRUE(a->SetDestination(goal));
+    EXPECT_TRUE(a->hasPath());
+
+    // The ground rebuilt a metre higher: the same point is snapped onto the new mesh.
+    NavMeshBuilder raised;
+    raised.AddBox({0, 0.5f, 0}, Quaternion::identity(), {80, 1, 80});
+    ASSERT_TRUE(NavMesh::AddNavMeshData(raised.Bake("")));
+    ASSERT_TRUE(a->SetDestination(goal));
+    EXPECT_NEAR(a->destination().y, 1.0f, 0.2f);
+    WalkUntilArrived(a, 20);
+    EXPECT_NEAR(a->transform()->position().z, 10.0f, 0.15f);
+    EXPECT_TRUE(log.Diagnostics().empty());
+}
+
 TEST_F(NavMeshAgentTest, WithoutAMeshRequestsAreRefusedOnceAndPlacementFollowsTheBake) {
     NavMeshAgent* a = Agent("Lonely", {1, 0, 1});
     EXPECT_FALSE(a->isOnNavMesh());
