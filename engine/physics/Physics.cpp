@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/physics/backend/BulletConvert.h"
@@ -37,6 +38,17 @@ bool RayEnd(const char* query, const Vector3& origin, const Vector3& direction, 
     float len = direction.magnitude();
     if (len < 1e-12f || maxDistance <= 0) return false;
     end = origin + direction * (std::min(maxDistance, kMaxQueryDistance) / len);
+    return true;
+}
+
+// The far end of a sphere cast, or false (and a diagnostic for bad input) when there is none.
+bool SweepEnd(const char* query, const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+              Vector3& end) {
+    if (!RayEnd(query, origin, direction, maxDistance, end)) return false;
+    if (!(radius > 0) || !std::isfinite(radius)) {
+        Diag::Error(std::string("Physics.") + query + ": radius must be positive");
+        return false;
+    }
     return true;
 }
 
@@ -122,12 +134,39 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
                          float maxDistance, LayerMask mask, QueryTriggerInteraction triggers) {
     hit = {};
     Vector3 end;
-    if (!RayEnd("SphereCast", origin, direction, maxDistance, end)) return false;
-    if (!(radius > 0) || !std::isfinite(radius)) {
-        Diag::Error("Physics.SphereCast: radius must be positive");
-        return false;
-    }
+    if (!SweepEnd("SphereCast", origin, radius, direction, maxDistance, end)) return false;
     return PhysicsWorld::Get().SphereSweep(ToBt(origin), ToBt(end), radius, Filter(mask, triggers), hit);
+}
+
+int Physics::SphereCastBatch(std::span<const SphereCastQuery> casts, std::span<RaycastHit> hits, LayerMask mask,
+                             QueryTriggerInteraction triggers) {
+    if (hits.size() < casts.size()) {
+        for (RaycastHit& h : hits) h = {};
+        Diag::Error("Physics.SphereCastBatch: room for " + std::to_string(hits.size()) + " hits given for " +
+                    std::to_string(casts.size()) + " casts; nothing was cast");
+        return 0;
+    }
+    if (casts.empty()) return 0;
+    const PhysicsWorld::QueryFilter filter = Filter(mask, triggers);
+    PhysicsWorld& world = PhysicsWorld::Get();
+    // Groups of a few casts at a time keep the requests on the stack; each cast's answer does
+    // not depend on the group it was asked in.
+    constexpr size_t kGroup = 16;
+    PhysicsWorld::SweepRequest requests[kGroup];
+    int found = 0;
+    for (size_t first = 0; first < casts.size(); first += kGroup) {
+        const size_t n = std::min(kGroup, casts.size() - first);
+        for (size_t i = 0; i < n; ++i) {
+            const SphereCastQuery& q = casts[first + i];
+            Vector3 end;
+            if (SweepEnd("SphereCastBatch", q.origin, q.radius, q.direction, q.maxDistance, end))
+                requests[i] = {ToBt(q.origin), ToBt(end), q.radius};
+            else
+                requests[i].radius = 0.f;  // refused: comes back empty
+        }
+        found += world.SphereSweepBatch(std::span(requests, n), filter, hits.subspan(first, n));
+    }
+    return found;
 }
 
 std::vector<Collider*> Physics::OverlapBox(const Vector3& center, const Vector3& halfExtents,

@@ -3,6 +3,7 @@
 // Queries take a layer mask and whether they see triggers (the project setting by default).
 // Rays and sweeps ignore colliders that contain their start point; overlap tests report every
 // collider they touch, the caller's own included.
+#include <span>
 #include <vector>
 
 #include "engine/core/Quaternion.h"
@@ -20,6 +21,7 @@
 #include "engine/physics/PhysicsStats.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCastQuery.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/scene/LayerMask.h"
@@ -59,6 +61,13 @@ public:
     static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                            float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // Sphere casts that lie close together (a character's feet and body) answered in one go:
+    // the colliders about all of them come from one broadphase walk, and each cast is swept
+    // against just those. hits[i] is exactly what SphereCast gives for casts[i] (an empty hit
+    // for a miss or a refused cast); hits needs room for every cast. Returns how many hit.
+    static int SphereCastBatch(std::span<const SphereCastQuery> casts, std::span<RaycastHit> hits,
+                               LayerMask mask = kDefaultRaycastLayers,
+                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Colliders touching an oriented box (half extents in m, in the box's own axes).
     static std::vector<Collider*> OverlapBox(const Vector3& center, const Vector3& halfExtents,
                                              const Quaternion& orientation = Quaternion::identity(),

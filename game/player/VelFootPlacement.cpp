@@ -75,6 +75,13 @@ namespace {
 
 bool Found(const RaycastHit& h) { return !(h.point == Vector3::zero()); }
 
+bool SameVector(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+bool SameCast(const SphereCastQuery& a, const SphereCastQuery& b) {
+    return SameVector(a.origin, b.origin) && SameVector(a.direction, b.direction) && a.radius == b.radius &&
+           a.maxDistance == b.maxDistance;
+}
+
 // Rate easing as everywhere in the game: Lerp toward the target by clamp01(rate x dt).
 float Ease(float a, float b, float rate, float dt) { return Mathf::Lerp(a, b, Mathf::Clamp01(rate * dt)); }
 
@@ -140,8 +147,10 @@ void VelFootPlacement::OnAnimatorIK(int layerIndex) {
     FootPlacementPositions();
     Animation_Y_BodyPosition = anim->bodyPosition().y;
     if (TransitionIKtoFKWeight < 0.1f || GlobalWeight < 0.01f || !Found(LeftHitPlaceBase) ||
-        !Found(RightHitPlaceBase) || !EnableFootPlacement)
+        !Found(RightHitPlaceBase) || !EnableFootPlacement) {
+        bodyCast_.pending = false;  // this pass's answer is not for a later call
         return;
+    }
     const float y = transform()->position().y;
     AnimationLeftFootPositionY = Mathf::Min(std::fabs(y - (LeftFoot->position().y - FootHeight)), 1.f);
     AnimationRightFootPositionY = Mathf::Min(std::fabs(y - (RightFoot->position().y - FootHeight)), 1.f);
@@ -185,12 +194,16 @@ VelFootPlacement::FootAxes VelFootPlacement::AxesOf(Transform* baseUp, const Foo
     return a;
 }
 
-void VelFootPlacement::FootCast(Transform& foot, const FootAxes& axes, RaycastHit& out) const {
+SphereCastQuery VelFootPlacement::FootCast(Transform& foot, const FootAxes& axes) const {
     const Transform& body = *transform();
     const Vector3 ahead = axes.forward * 0.12f;
-    const Vector3 origin = foot.position() + body.up() * RaycastHeight + ahead;
-    out = RaycastHit{};
-    if (!Physics::SphereCast(origin, radius, -body.up(), out, RaycastMaxDistance, GroundLayers)) out = RaycastHit{};
+    return {foot.position() + body.up() * RaycastHeight + ahead, radius, -body.up(), RaycastMaxDistance};
+}
+
+SphereCastQuery VelFootPlacement::BodyGroundCast() const {
+    const Transform& body = *transform();
+    const Vector3 up = body.up();
+    return {body.position() + up * RaycastDistanceToGround, GroundCheckRadius, -up, RaycastDistanceToGround + 0.2f};
 }
 
 void VelFootPlacement::PlaceMarker(Transform& marker, Transform& foot, const RaycastHit& hit, bool& flag) const {
@@ -232,6 +245,11 @@ Vector3 VelFootPlacement::FootTarget(const RaycastHit& hit, Transform& marker, f
 
 void VelFootPlacement::FootPlacementPositions() {
     const float dt = Time::deltaTime();
+    // Each handle is looked up once; nothing is destroyed during the pass.
+    Transform& leftFoot = *LeftFoot;
+    Transform& rightFoot = *RightFoot;
+    Transform& leftBase = *LeftFootPlaceBase;
+    Transform& rightBase = *RightFootPlaceBase;
     if (UseDynamicFootPlacing) {
         LeftFootHeightFromGround = AnimationLeftFootPositionY * FootHeightMultiplier;
         RightFootHeightFromGround = AnimationRightFootPositionY * FootHeightMultiplier;
@@ -242,25 +260,29 @@ void VelFootPlacement::FootPlacementPositions() {
 
     const FootAxes leftAxes = AxesOf(LeftFootBase_UP.get(), leftSolved_);
     const FootAxes rightAxes = AxesOf(RightFootBase_UP.get(), rightSolved_);
-    FootCast(*LeftFoot, leftAxes, LeftHitPlaceBase);
-    FootCast(*RightFoot, rightAxes, RightHitPlaceBase);
-    PlaceMarker(*LeftFootPlaceBase, *LeftFoot, LeftHitPlaceBase, LeftHit);
-    PlaceMarker(*RightFootPlaceBase, *RightFoot, RightHitPlaceBase, RightHit);
+    const SphereCastQuery casts[3] = {FootCast(leftFoot, leftAxes), FootCast(rightFoot, rightAxes), BodyGroundCast()};
+    RaycastHit hits[3];
+    Physics::SphereCastBatch(casts, hits, GroundLayers);
+    LeftHitPlaceBase = hits[0];
+    RightHitPlaceBase = hits[1];
+    bodyCast_ = {casts[2], hits[2], GroundLayers, true};
+    PlaceMarker(leftBase, leftFoot, LeftHitPlaceBase, LeftHit);
+    PlaceMarker(rightBase, rightFoot, RightHitPlaceBase, RightHit);
 
     LeftFootHeight = SlopeHeight(leftAxes);
     RightFootHeight = SlopeHeight(rightAxes);
 
     if (LeftHit) {
-        const Vector3 target = FootTarget(LeftHitPlaceBase, *LeftFootPlaceBase, LeftFootHeight, LeftFootHeightFromGround);
+        const Vector3 target = FootTarget(LeftHitPlaceBase, leftBase, LeftFootHeight, LeftFootHeightFromGround);
         SmothedLeftFootPosition = Vector3::Lerp(SmothedLeftFootPosition, target, Mathf::Clamp01(15.f * dt));
     } else {
-        SmothedLeftFootPosition = LeftFoot->position();
+        SmothedLeftFootPosition = leftFoot.position();
     }
     if (RightHit) {
-        const Vector3 target = FootTarget(RightHitPlaceBase, *RightFootPlaceBase, RightFootHeight, RightFootHeightFromGround);
+        const Vector3 target = FootTarget(RightHitPlaceBase, rightBase, RightFootHeight, RightFootHeightFromGround);
         SmothedRightFootPosition = Vector3::Lerp(SmothedRightFootPosition, target, Mathf::Clamp01(20.f * dt));
     } else {
-        SmothedRightFootPosition = RightFoot->position();
+        SmothedRightFootPosition = rightFoot.position();
     }
 
     auto tilt = [this](const Vector3& normal) {
@@ -269,10 +291,10 @@ void VelFootPlacement::FootPlacementPositions() {
         if (axis.sqrMagnitude() < 1e-12f) return Quaternion::identity();
         return Quaternion::AngleAxis(Vector3::Angle(Vector3::up(), normal) * GlobalWeight, axis);
     };
-    LeftFootPlaceBase->SetRotation(tilt(LeftHitPlaceBase.normal));
-    RightFootPlaceBase->SetRotation(tilt(RightHitPlaceBase.normal));
-    SmothedLeftFootRotation = Quaternion::Lerp(SmothedLeftFootRotation, LeftFootPlaceBase->rotation(), Mathf::Clamp01(20.f * dt));
-    SmothedRightFootRotation = Quaternion::Lerp(SmothedRightFootRotation, RightFootPlaceBase->rotation(), Mathf::Clamp01(20.f * dt));
+    leftBase.SetRotation(tilt(LeftHitPlaceBase.normal));
+    rightBase.SetRotation(tilt(RightHitPlaceBase.normal));
+    SmothedLeftFootRotation = Quaternion::Lerp(SmothedLeftFootRotation, leftBase.rotation(), Mathf::Clamp01(20.f * dt));
+    SmothedRightFootRotation = Quaternion::Lerp(SmothedRightFootRotation, rightBase.rotation(), Mathf::Clamp01(20.f * dt));
 
     // A lifted foot stops following the slope.
     LeftFootRotationWeight = LeftFootHeightFromGround < 0.3f ? Ease(LeftFootRotationWeight, 1.f, 8.f, dt)
@@ -286,10 +308,15 @@ void VelFootPlacement::BodyPlacement() {
     const float dt = Time::deltaTime();
     Transform& body = *transform();
     const Vector3 up = body.up();
-    HitGroundBodyPlacement = RaycastHit{};
-    if (!Physics::SphereCast(body.position() + up * RaycastDistanceToGround, GroundCheckRadius, -up,
-                             HitGroundBodyPlacement, RaycastDistanceToGround + 0.2f, GroundLayers))
+    const SphereCastQuery cast = BodyGroundCast();
+    if (bodyCast_.pending && SameCast(bodyCast_.query, cast) && bodyCast_.mask.value == GroundLayers.value) {
+        HitGroundBodyPlacement = bodyCast_.hit;
+    } else {
         HitGroundBodyPlacement = RaycastHit{};
+        Physics::SphereCast(cast.origin, cast.radius, cast.direction, HitGroundBodyPlacement, cast.maxDistance,
+                            GroundLayers);
+    }
+    bodyCast_.pending = false;
     TheresGroundBelow = Found(HitGroundBodyPlacement);
     GroundAngle = HitGroundBodyPlacement.normal.sqrMagnitude() > 1e-12f
                       ? Vector3::Angle(Vector3::up(), HitGroundBodyPlacement.normal)

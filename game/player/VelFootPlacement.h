@@ -90,7 +90,19 @@ private:
     FootAxes AxesOf(engine::Transform* baseUp, const FootAxes& solved) const;
     FootAxes leftSolved_, rightSolved_;
 
-    void FootCast(engine::Transform& foot, const FootAxes& axes, engine::RaycastHit& out) const;
+    // The feet's casts and the body's ground cast lie within a metre of each other, so they are
+    // asked of the physics in one batch; the body's answer waits here for BodyPlacement, which
+    // takes it only when its own cast would be the same one.
+    struct BodyCast {
+        engine::SphereCastQuery query;
+        engine::RaycastHit hit;
+        engine::LayerMask mask;
+        bool pending = false;
+    };
+    BodyCast bodyCast_;
+
+    engine::SphereCastQuery FootCast(engine::Transform& foot, const FootAxes& axes) const;
+    engine::SphereCastQuery BodyGroundCast() const;
     void PlaceMarker(engine::Transform& marker, engine::Transform& foot, const engine::RaycastHit& hit, bool& flag) const;
     float SlopeHeight(const FootAxes& axes) const;
     engine::Vector3 FootTarget(const engine::RaycastHit& hit, engine::Transform& marker, float slopeHeight,

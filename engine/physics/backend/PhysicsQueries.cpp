@@ -1,10 +1,12 @@
 // Rays, sweeps and overlaps against the world. Each reported collider passes the layer mask
 // (its own object's layer), the trigger setting and the caller's exclusions; rays and sweeps
 // drop colliders their start lies inside.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -205,15 +207,23 @@ public:
                    float radius = 0.f)
         : world_(w), filter_(f), from_(from), to_(to), radius_(radius) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!BroadphaseAccepts(filter_, proxy)) return false;
-        // A sphere meeting a static box on one of its faces (feet and bodies swept onto floors,
-        // steps and slopes) is answered exactly here; edges, corners and everything else go to
-        // Bullet's convex cast, which costs a penetration solve per shape.
+        return BroadphaseAccepts(filter_, proxy) && const_cast<SweepCollector*>(this)->NeedsConvexCast(proxy);
+    }
+    // What Bullet's sweep does with one object its broadphase walk met, for a proxy the filter
+    // has already let through (the batched sweeps gather those once for all their casts).
+    void Visit(const btBroadphaseProxy* proxy) {
+        if (m_closestHitFraction == 0.f) return;
+        if (!NeedsConvexCast(proxy)) return;
+        // Most of what a foot or body meets is settled face-on above; the shape and the poses
+        // Bullet's cast needs are made only when something is left for it.
+        if (!sphere_) {
+            sphere_.emplace(radius_);
+            fromPose_ = btTransform(btQuaternion::getIdentity(), from_);
+            toPose_ = btTransform(btQuaternion::getIdentity(), to_);
+        }
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (radius_ <= 0.f || o->getUserIndex() != kKindCollider) return true;
-        auto* c = static_cast<ColliderProxy*>(o->getUserPointer());
-        if (!c->shape || c->shape->getShapeType() != BOX_SHAPE_PROXYTYPE || !Accepts(filter_, c)) return true;
-        return !const_cast<SweepCollector*>(this)->FaceHit(o, c);
+        btCollisionWorld::objectQuerySingle(&*sphere_, fromPose_, toPose_, const_cast<btCollisionObject*>(o),
+                                            o->getCollisionShape(), o->getWorldTransform(), *this, 0.f);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         const btCollisionObject* obj = r.m_hitCollisionObject;
@@ -226,6 +236,16 @@ public:
     RaycastHit best;
 
 private:
+    // A sphere meeting a static box on one of its faces (feet and bodies swept onto floors,
+    // steps and slopes) is answered exactly here; edges, corners and everything else go to
+    // Bullet's convex cast, which costs a penetration solve per shape.
+    bool NeedsConvexCast(const btBroadphaseProxy* proxy) {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (radius_ <= 0.f || o->getUserIndex() != kKindCollider) return true;
+        auto* c = static_cast<ColliderProxy*>(o->getUserPointer());
+        if (!c->shape || c->shape->getShapeType() != BOX_SHAPE_PROXYTYPE || !Accepts(filter_, c)) return true;
+        return !FaceHit(o, c);
+    }
     btScalar Keep(ColliderProxy* c, float fraction, const btVector3& point, const btVector3& normal) {
         // Touching at the very start means the sphere began inside or against it.
         if (fraction <= 1e-5f) return m_closestHitFraction;
@@ -273,6 +293,51 @@ private:
     const PhysicsWorld::QueryFilter& filter_;
     btVector3 from_, to_;
     float radius_;
+    std::optional<btSphereShape> sphere_;  // Visit's, on first need
+    btTransform fromPose_, toPose_;
+};
+
+// Every broadphase proxy a query may see within a box, in the order of the broadphase's walk.
+class ProxyGatherer final : public btBroadphaseAabbCallback {
+public:
+    ProxyGatherer(const PhysicsWorld::QueryFilter& f, std::vector<const btBroadphaseProxy*>& out)
+        : filter_(f), out_(out) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (BroadphaseAccepts(filter_, proxy)) out_.push_back(proxy);
+        return true;
+    }
+
+private:
+    const PhysicsWorld::QueryFilter& filter_;
+    std::vector<const btBroadphaseProxy*>& out_;
+};
+
+// The test Bullet's sweep walk puts to each leaf: the centre's path against the leaf's volume
+// grown by the sphere's bounds. Asked of the gathered leaves in their walk order, it lets
+// through the same objects in the same order as a sweep of its own would.
+class SweepPath {
+public:
+    SweepPath(const btVector3& from, const btVector3& to, float radius) : from_(from), grow_(radius, radius, radius) {
+        const btVector3 d = to - from;
+        const btVector3 dir = d.fuzzyZero() ? btVector3(0, 0, 0) : d.normalized();
+        for (int i = 0; i < 3; ++i) {
+            inverse_[i] = dir[i] == 0.f ? btScalar(BT_LARGE_FLOAT) : 1.f / dir[i];
+            signs_[i] = inverse_[i] < 0.f;
+        }
+        lambdaMax_ = dir.dot(d);
+    }
+    bool Meets(const btBroadphaseProxy* proxy) const {
+        const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
+        if (!leaf) return true;
+        const btVector3 bounds[2] = {leaf->volume.Mins() - grow_, leaf->volume.Maxs() + grow_};
+        btScalar tmin = 1.f;
+        return btRayAabb2(from_, inverse_, signs_, bounds, tmin, 0.f, lambdaMax_);
+    }
+
+private:
+    btVector3 from_, grow_, inverse_;
+    unsigned signs_[3];
+    btScalar lambdaMax_ = 0;
 };
 
 // The child index of a compound body from the shape wrapper chain of a contact.
@@ -347,6 +412,46 @@ bool PhysicsWorld::SphereSweep(const btVector3& from, const btVector3& to, float
     if (!cb.best) return false;
     hit = cb.best;
     return true;
+}
+
+int PhysicsWorld::SphereSweepBatch(std::span<const SweepRequest> casts, const QueryFilter& f,
+                                   std::span<RaycastHit> hits) {
+    RefreshStructure();
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-lo);
+    bool any = false;
+    for (const SweepRequest& c : casts) {
+        if (!(c.radius > 0) || (c.to - c.from).length2() <= 0) continue;
+        const btVector3 r(c.radius, c.radius, c.radius);
+        btVector3 a = c.from, b = c.from;
+        a.setMin(c.to);
+        b.setMax(c.to);
+        lo.setMin(a - r);
+        hi.setMax(b + r);
+        any = true;
+    }
+    for (size_t i = 0; i < casts.size() && i < hits.size(); ++i) hits[i] = {};
+    if (!any) return 0;
+    // A hair wider than the casts, so that no leaf their own walks would meet is left out by
+    // rounding; the per-cast test below decides.
+    const btVector3 pad(1e-3f, 1e-3f, 1e-3f);
+    sweepCandidates_.clear();
+    ProxyGatherer gather(f, sweepCandidates_);
+    broadphase_->aabbTest(lo - pad, hi + pad, gather);
+
+    int found = 0;
+    for (size_t i = 0; i < casts.size() && i < hits.size(); ++i) {
+        const SweepRequest& c = casts[i];
+        if (!(c.radius > 0) || (c.to - c.from).length2() <= 0) continue;
+        SweepCollector cb(*this, f, c.from, c.to, c.radius);
+        const SweepPath path(c.from, c.to, c.radius);
+        for (const btBroadphaseProxy* proxy : sweepCandidates_)
+            if (path.Meets(proxy)) cb.Visit(proxy);
+        if (cb.best) {
+            hits[i] = cb.best;
+            ++found;
+        }
+    }
+    return found;
 }
 
 std::vector<Collider*> PhysicsWorld::Overlap(btCollisionShape& shape, const btTransform& pose, const QueryFilter& f,

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -159,6 +160,12 @@ public:
     bool RayClosest(const btVector3& from, const btVector3& to, const QueryFilter& f, RaycastHit& hit);
     std::vector<RaycastHit> RayAll(const btVector3& from, const btVector3& to, const QueryFilter& f);
     bool SphereSweep(const btVector3& from, const btVector3& to, float radius, const QueryFilter& f, RaycastHit& hit);
+    // Several sweeps over one broadphase walk; a request of radius 0 is skipped (empty hit).
+    struct SweepRequest {
+        btVector3 from, to;
+        float radius;
+    };
+    int SphereSweepBatch(std::span<const SweepRequest> casts, const QueryFilter& f, std::span<RaycastHit> hits);
     std::vector<Collider*> Overlap(btCollisionShape& shape, const btTransform& pose, const QueryFilter& f,
                                    bool stopAtFirst);
 
@@ -232,6 +239,7 @@ private:
 
     std::map<PairKey, PairState> pairs_;
     PhysicsStats stats_;
+    std::vector<const btBroadphaseProxy*> sweepCandidates_;  // scratch of SphereSweepBatch
 };
 
 }  // namespace engine::physics_detail
