@@ -82,8 +82,8 @@ TEST_P(BadUsage, OneLineAndTheExitCode) {
 }
 
 const char* const kBuildList =
-    "the build list has 0 front_panel, 1 main_menu, 2 level1, 3 demo, 4 viewer, 5 render_demo, 6 hud_demo, 7 city, "
-    "8 playground, 9 viewer_vehicles, 10 turntable";
+    "the build list has 0 front_panel, 1 main_menu, 2 level1, 3 level2, 4 demo, 5 viewer, 6 render_demo, 7 hud_demo, "
+    "8 city, 9 playground, 10 viewer_vehicles, 11 turntable";
 
 const std::string kNoSceneNamed = std::string("--scene: no scene named 'nope'; ") + kBuildList;
 const std::string kNoIndex = std::string("--scene: no scene with build index 42; ") + kBuildList;
