@@ -788,8 +788,12 @@ std::vector<Clip> ClipLibrary::EnemyClips() const {
     back.lean = -4.0f;
     back.armed = true;
     c.push_back(Make("Run Backwards", "run_backwards", back.period, true, GaitCycle(s, back), {}, true));
+    // The player's recoil and reload events mean nothing to an enemy's brain: its clip player
+    // would call operations its object does not have.
     c.push_back(Fire(s, "Attack", "attack", 0.5f, true));
+    c.back().events.clear();
     c.push_back(Reload(s, "Reloading", "reloading"));
+    c.back().events.clear();
     c.push_back(Die(s));
     return c;
 }
