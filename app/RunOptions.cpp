@@ -52,6 +52,19 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
                    "on (default): a window lowers render scale and quality while frames run over budget and raises "
                    "them when there is room; off: the chosen quality stays")
         ->check(CLI::IsMember({"on", "off"}));
+    std::string autoplayText;
+    auto* autoplayOpt = cli.add_option("--autoplay", autoplayText,
+                                       "a bot plays from the front panel through the menu into the levels: LEVELS is how many "
+                                       "it starts (default 2)")
+                            ->expected(0, 1);
+    std::string soakText;
+    auto* soakOpt = cli.add_option("--soak", soakText,
+                                   "headless: the bot plays and random touches poke every scene for HOURS of game time, "
+                                   "reporting memory (resident set) at start, at its peak and at the end");
+    std::string frameTimeText;
+    auto* frameTimeOpt = cli.add_option("--frame-time", frameTimeText,
+                                        "headless: seconds of real time each frame advances, 0.001 to 0.1 (default 1/60); "
+                                        "longer frames play hours of game time faster");
     TouchMode::AddOption(cli);
     try {
         cli.parse(argc, argv);
@@ -82,6 +95,29 @@ std::optional<int> ParseRunOptions(int argc, char** argv, RunOptions& out) {
         out.windowWidth = static_cast<int>(*w);
         out.windowHeight = static_cast<int>(*h);
     }
+    if (*autoplayOpt) {
+        auto n = autoplayText.empty() ? std::optional<uint64_t>(2) : WholeNumber(autoplayText);
+        if (!n || *n < 1 || *n > 100) return Refuse("--autoplay: expected a number of levels from 1 to 100");
+        out.autoplayLevels = static_cast<int>(*n);
+    }
+    if (*frameTimeOpt) {
+        double step = 0;
+        auto [end, ec] = std::from_chars(frameTimeText.data(), frameTimeText.data() + frameTimeText.size(), step);
+        if (ec != std::errc() || end != frameTimeText.data() + frameTimeText.size() || !(step >= 0.001 && step <= 0.1))
+            return Refuse("--frame-time: expected seconds per frame from 0.001 to 0.1 (for example 0.05)");
+        out.headlessFrameSeconds = step;
+    }
+    if (*soakOpt) {
+        double hours = 0;
+        auto [end, ec] = std::from_chars(soakText.data(), soakText.data() + soakText.size(), hours);
+        if (ec != std::errc() || end != soakText.data() + soakText.size() || !(hours > 0) || hours > 1000)
+            return Refuse("--soak: expected hours of game time, more than 0 and at most 1000 (for example 0.05)");
+        out.soak = true;
+        out.soakHours = hours;
+        if (!out.autoplayLevels) out.autoplayLevels = 2;
+    }
+    if ((out.autoplayLevels || out.soak) && (!out.replayFile.empty() || !out.inputScript.empty()))
+        return Refuse("--autoplay: the bot makes its own input, so --input-script and --replay cannot be added to it");
     if (!out.replayFile.empty() && !out.inputScript.empty())
         return Refuse("--replay: the recording holds the run's input, so --input-script cannot be added to it");
     if (!out.replayFile.empty() && (!out.scene.empty() || *sizeOpt))

@@ -35,6 +35,9 @@ struct RunOptions {
     int windowHeight = 720;          // px
     bool adaptiveQuality = true;     // a window lowers and raises render scale and quality with frame time
     std::string ads;                 // advertising service mode: fill, nofill, offline ("" = fill)
+    int autoplayLevels = 0;          // --autoplay: levels the bot starts (0 = no bot)
+    bool soak = false;               // --soak: the bot plays and pokes the screen round every scene, endlessly
+    double soakHours = 0;            // --soak HOURS of game time (headless frames follow from it)
 };
 
 // Parses argv; returns an exit code when the run should end at once (help, bad options). Each

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "app/ProcessMemory.h"
 #include "app/RunOptions.h"
 #include "app/RunRecording.h"
 #include "app/RunState.h"
@@ -18,6 +19,7 @@
 #include "engine/render/AdaptiveQuality.h"
 #include "engine/scene/SceneModule.h"
 #include "engine/storage/Storage.h"
+#include "game/bot/AutoPlayer.h"
 
 using namespace engine;
 
@@ -97,6 +99,19 @@ int main(int argc, char** argv) {
     }
     if (!config.headless) TouchMode::FollowTouchScreen(config);
     Application::SetConfig(config);
+    if (options.soak) {
+        if (!config.headless) {
+            std::fprintf(stderr, "--soak: runs headless only (add --headless)\n");
+            ModuleRegistry::ShutdownAll();
+            return kExitUsage;
+        }
+        const double wanted = options.soakHours * 3600.0 / config.headlessFrameSeconds;
+        frames = frames ? std::min<uint64_t>(*frames, static_cast<uint64_t>(wanted)) : static_cast<uint64_t>(wanted);
+        if (*frames == 0) frames = 1;
+    }
+    // The bot ends its own run; an hour of game time is far more than it needs for its levels.
+    if (config.headless && !frames && options.autoplayLevels)
+        frames = static_cast<uint64_t>(3600.0 / config.headlessFrameSeconds);
     if (config.headless && !frames) frames = 600;
 
     if (!StartScene::Load(options.scene)) {
@@ -124,6 +139,32 @@ int main(int argc, char** argv) {
     }
     std::optional<uint64_t> firstDifference;
 
+    std::optional<AutoPlayer> bot;
+    if (options.autoplayLevels) {
+        AutoPlayer::Settings settings;
+        settings.levels = options.autoplayLevels;
+        settings.soak = options.soak;
+        settings.seed = options.seed;
+        if (options.soak) {
+            // Every scene of the build list gets its turn, twice over even in a short soak.
+            const double total = options.soakHours * 3600.0;
+            const int scenes = std::max(1, SceneManager::sceneCountInBuildSettings());
+            settings.soakSceneSeconds = std::clamp(total / (2.0 * scenes + 1.0), 2.0, 300.0);
+        }
+        bot.emplace(settings);
+    }
+    const ProcessMemory memoryAtStart = ProcessMemory::Now();
+    std::vector<ProcessMemory> memoryByHour;  // the soak's figure at each hour of game time
+    double nextHour = 3600.0;
+    // Growth is counted from the end of the first round of every scene: what a scene allocates
+    // once (caches, pools, the first load of each asset) is not a leak.
+    std::optional<ProcessMemory> memoryWarm;
+    double warmAt = 0;
+    if (bot && options.soak) {
+        const int scenes = std::max(1, SceneManager::sceneCountInBuildSettings());
+        warmAt = std::min(options.soakHours * 3600.0 / 2.0, bot->settings().soakSceneSeconds * (scenes + 1));
+    }
+
     // Frame time says nothing about a headless run, so only a window adapts.
     AdaptiveQuality::Settings adaptive;
     auto adaptiveOption = config.options.find("quality.adaptive");
@@ -137,7 +178,16 @@ int main(int argc, char** argv) {
         // clock, but runs the recorded times.
         double seconds = Application::NextFrameSeconds();
         if (replay) seconds = replay->frames[ran].seconds;
+        if (bot) {
+            if (bot->finished() && !options.soak) break;
+            bot->Step(seconds);
+        }
         FrameLoop::RunFrame(seconds);
+        if (options.soak && !memoryWarm && Time::unscaledTime() >= warmAt) memoryWarm = ProcessMemory::Now();
+        if (options.soak && Time::unscaledTime() >= nextHour) {
+            memoryByHour.push_back(ProcessMemory::Now());
+            nextHour += 3600.0;
+        }
         double us = FrameLoop::stats().lastFrameMicros;
         totalMicros += us;
         worstMicros = std::max(worstMicros, us);
@@ -189,6 +239,28 @@ int main(int argc, char** argv) {
     summary["frame_us_mean"] = ran ? totalMicros / static_cast<double>(ran) : 0.0;
     summary["frame_us_worst"] = worstMicros;
     summary["state_hash"] = scene ? RunState::Hash(*scene) : "";
+    if (bot) summary["autoplay"] = bot->Report();
+    if (options.soak) {
+        const ProcessMemory end = ProcessMemory::Now();
+        const double hours = Time::unscaledTime() / 3600.0;
+        nlohmann::json soak;
+        soak["game_hours"] = hours;
+        const ProcessMemory warm = memoryWarm.value_or(memoryAtStart);
+        const double warmHours = memoryWarm ? warmAt / 3600.0 : 0.0;
+        soak["rss_start_kb"] = memoryAtStart.residentKb;
+        soak["rss_warm_kb"] = warm.residentKb;
+        soak["warm_game_hours"] = warmHours;
+        soak["rss_end_kb"] = end.residentKb;
+        soak["rss_peak_kb"] = end.peakKb;
+        soak["rss_growth_kb_per_hour"] =
+            hours > warmHours
+                ? (static_cast<double>(end.residentKb) - static_cast<double>(warm.residentKb)) / (hours - warmHours)
+                : 0.0;
+        nlohmann::json byHour = nlohmann::json::array();
+        for (const ProcessMemory& m : memoryByHour) byHour.push_back(m.residentKb);
+        soak["rss_by_hour_kb"] = byHour;
+        summary["soak"] = soak;
+    }
     if (replay) {
         summary["replay_frames"] = ran;
         summary["replay_first_difference"] = firstDifference ? nlohmann::json(*firstDifference) : nlohmann::json();

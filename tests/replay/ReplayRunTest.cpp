@@ -209,3 +209,45 @@ TEST(Replay, UnusableRecordingsAreRefusedNamingTheLine) {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
+TEST(Replay, ABotRunReplaysFrameForFrame) {
+    // From the front panel's logo through the menu's taps into level1's alley with the pad; under
+    // the sanitizers only the level's first seconds, which hold the pad's stick and buttons too.
+    const fs::path file = Folder() / "bot.jsonl";
+    const std::string run = kSanitizedBuild ? "--scene level1 --frames 560" : "--frames 1800";
+    Ran rec = Play("--autoplay --ads nofill --seed 5 " + run + " --record " + file.string());
+    ASSERT_EQ(rec.exitCode, 0) << rec.err;
+    EXPECT_EQ(rec.summary["scene"], "level1");
+    const std::vector<std::string> lines = Lines(file);
+    // The bot's own input is in the recording: fingers on the menus, the pad in the level.
+    size_t fingers = 0, pad = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const nlohmann::json frame = nlohmann::json::parse(lines[i]);
+        if (!frame.contains("events")) continue;
+        for (const auto& e : frame["events"]) {
+            const std::string t = e["t"];
+            fingers += t == "FingerDown";
+            pad += t.rfind("Pad", 0) == 0;
+        }
+    }
+    if (!kSanitizedBuild) EXPECT_GE(fingers, 3u) << "PLAY on the title, PLAY in the menu, the level's PLAY";
+    EXPECT_GT(pad, 50u);
+
+    Ran replay = Play("--replay " + file.string());
+    EXPECT_EQ(replay.exitCode, 0) << replay.err;
+    EXPECT_TRUE(replay.summary["replay_first_difference"].is_null()) << replay.err;
+    EXPECT_EQ(replay.summary["state_hash"], rec.summary["state_hash"]);
+    EXPECT_FALSE(replay.summary.contains("autoplay")) << "the replay runs the recorded input, not the bot";
+}

@@ -1,0 +1,157 @@
+#pragma once
+// The bot behind --autoplay: a player that plays the game through the input feed (finger taps
+// on the buttons where they are drawn, a game pad's sticks and buttons in the level), reading
+// only what the screen shows: the buttons of the layout on screen and their labels, the coin
+// count, the objective pointer's place and the description panel, health, the gun's ammunition
+// and the interaction text. For its route it asks the navigation mesh for a path from the
+// player to the point under the pointer, as a player reads the streets.
+//
+// It runs from the front panel through the menu into the first level, follows the objective
+// chain to its end (fighting what comes close, riding when the story hands it the motorcycle),
+// then goes back to the menu, buys what its coins reach (watching the coin adverts when they
+// pay) and starts the next level. Step() is called once before every frame; it only queues
+// input, so the run it makes records and replays like any other.
+//
+// Split by subject: AutoPlayer.cpp (screens, menus, adverts, the report), AutoPlayer_Level.cpp
+// (the level: route, fights, the ride, the result pages).
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
+#include "engine/navigation/NavMeshPath.h"
+
+namespace engine {
+class GameObject;
+class Scene;
+}  // namespace engine
+
+class AutoPlayer {
+public:
+    struct Settings {
+        int levels = 2;          // levels to start (1: only the first; the run stops after it)
+        bool soak = false;       // never stop: after the last level go round again through every scene
+        uint32_t seed = 1;       // the soak's random touches (the run's own generator stays untouched)
+        float soakTouchesPerSecond = 2.f;  // random touches in menus and pages while soaking
+        double soakSceneSeconds = 300;     // s in one scene before the soak loads the next of the build list
+    };
+
+    explicit AutoPlayer(Settings settings);
+
+    // Queues this frame's input. seconds is the real time the coming frame advances.
+    void Step(double seconds);
+    // The bot has nothing more to do (the last level it was asked for has started or ended).
+    bool finished() const { return finished_; }
+    const Settings& settings() const { return settings_; }
+
+    // How far it got: the summary line's "autoplay" object.
+    nlohmann::json Report() const;
+
+    // A button of the layout on screen, as a finger would find it.
+    struct ShownButton {
+        engine::GameObject* object = nullptr;
+        std::string label;       // its text as drawn ("" when it has none)
+        engine::Vector2 centre;  // px, bottom-left origin
+    };
+    // Buttons that are on screen, interactable and on top at their centre (nothing drawn over them).
+    static std::vector<ShownButton> ShownButtons();
+
+private:
+    // Screens (AutoPlayer.cpp).
+    void FrontPanel();
+    void MainMenu();
+    bool AdvertShowing();
+    void Tap(const engine::Vector2& at);
+    bool TapLabel(const std::string& label);
+    void RandomTouch();
+    void ChangedScene(const std::string& name);
+    int Coins() const;
+
+    // The level (AutoPlayer_Level.cpp).
+    void Level();
+    void LevelPages(int page);
+    void Walk();
+    bool Fight();
+    void Ride();
+    void SteerToward(const engine::Vector3& point, bool run);
+    void TurnCameraToward(const engine::Vector2& screenPoint);
+    bool EstimateTarget(engine::Vector3& out) const;
+    void Replan(const engine::Vector3& goal);
+    void Unstick();
+    void ReleasePad();
+    void Pad(int button, bool down);
+    void PadAxis(int axis, float value);
+    // The description panel on screen: its title (or its line while the title is off), and the
+    // panel's path to tell panels apart.
+    std::string Description(std::string* panelPath = nullptr) const;
+    void NoteObjective();
+
+    Settings settings_;
+    bool finished_ = false;
+    uint64_t frame_ = 0;
+    double time_ = 0;  // s of real time since the bot started
+    std::string scene_;
+    engine::Ref<engine::GameObject> sceneMarker_;  // a root of the scene seen last: it goes with the scene
+    double sceneSince_ = 0;
+    int sceneLoads_ = 0;
+    uint64_t soakRandom_ = 0;
+
+    // Taps: a finger goes down one frame and up a few frames later.
+    int tapFramesLeft_ = 0;
+    engine::Vector2 tapAt_;
+    double nextTapTime_ = 0;  // s; screens need a moment to react before the next tap
+
+    // Menu.
+    int levelsStarted_ = 0;
+    int levelsCleared_ = 0;
+    int browsedItems_ = 0;
+    bool browsedBack_ = false;  // the shop page was turned back to its first item
+    int cheapestLocked_ = -1;  // coins, the cheapest locked item seen in the shop
+    bool shopSeen_ = false;
+    bool wantPurchase_ = false;
+    int advertsWatched_ = 0;
+    int advertsAsked_ = 0;
+    int coinsBeforeAdvert_ = -1;
+    std::vector<std::string> bought_;
+    std::string lastLevel_;
+    bool retrying_ = false;  // RETRY was tapped: the next load of the level goes on with it
+
+    // Level.
+    bool padConnected_ = false;
+    int padButtons_ = 0;  // bit per GamepadButton held
+    float padAxes_[6] = {};
+    std::vector<std::string> descriptions_;  // titles of the description panels seen, in order
+    int objectivesReached_ = 0;
+    int checkpointsCleared_ = 0;
+    bool gameCompleted_ = false;
+    bool failed_ = false;
+    int deaths_ = 0;
+    int levelDeaths_ = 0;            // failures since the level was started from the menu
+    int checkpointsThisLevel_ = 0;
+    double objectiveSince_ = 0;      // s, when the last target was reached or the level began
+    std::string givenUpOn_;          // the target it could not find a way to ("" = none)
+    std::vector<std::string> gaveUp_;  // every such target, for the report
+    std::vector<int> pagesSeen_;
+    int lastPage_ = -1;
+    engine::NavMeshPath path_;
+    size_t corner_ = 0;
+    engine::Vector3 planGoal_;
+    double planTime_ = -100;
+    double partialSince_ = -1;  // s, since when paths end short of the goal (-1: they reach it)
+    engine::Vector3 progressAt_;
+    double progressTime_ = 0;
+    double unstickUntil_ = 0;
+    int unstickTurn_ = 0;
+    bool rideWanted_ = false;
+    int ridesTaken_ = 0;
+    double interactTime_ = -100;
+    int shots_ = 0;
+    int punches_ = 0;
+    bool armed_ = false;
+    std::string lastTitle_;
+    std::string lastPanel_;
+    std::vector<std::string> panelsSeen_;  // per level
+};

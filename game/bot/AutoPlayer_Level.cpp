@@ -1,0 +1,476 @@
+// The bot in a level: the result pages, the walk after the objective pointer along a path of the
+// navigation mesh, picking up the gun it passes, fighting what comes close, and the ride.
+//
+// The pointer is where the current target is drawn (pinned to the screen edge while it is off to
+// the side or behind); the bot turns the view to bring it in, then takes the point under it:
+// where the line of sight through it meets the ground the player stands on, or, looking up at a
+// raised target, the first surface it meets.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Mathf.h"
+#include "engine/input/InputFeed.h"
+#include "engine/navigation/Navigation.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Display.h"
+#include "engine/scene/SceneModule.h"
+#include "engine/ui/UI.h"
+#include "game/bot/AutoPlayer.h"
+#include "game/mission/CommonActions.h"
+#include "game/mission/GameManagerAndUI.h"
+#include "game/npc/TrafficSystem.h"
+#include "game/player/ThirdPersonController.h"
+#include "game/vehicles/Vehicle.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kPad = 7;                 // the bot's pad; any id a real pad might have
+constexpr double kReplanEvery = 0.5;    // s between paths
+constexpr float kCornerReached = 0.9f;  // m
+constexpr double kStuckAfter = 2.5;     // s without 1 m of progress
+constexpr float kSeeEnemies = 30.f;     // m
+constexpr float kPunchReach = 2.2f;     // m
+constexpr double kGiveUpAfter = 150.0;  // s on one target
+constexpr double kNoWayGiveUp = 40.0;  // s looking for a way the mesh does not have
+constexpr float kGiantRoom = 16.f;      // m kept from a giant attacker
+
+int PadButton(GamepadButton b) { return static_cast<int>(b); }
+int Axis(GamepadAxis a) { return static_cast<int>(a); }
+
+Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
+
+// The page on top: the highest page of the level manager that is on.
+int ShownPage(GameManagerAndUI* gm) {
+    int page = -1;
+    for (size_t i = 0; i < gm->canvsPages.size(); ++i)
+        if (gm->canvsPages[i] && gm->canvsPages[i]->activeInHierarchy()) page = static_cast<int>(i);
+    return page;
+}
+
+bool Shown(const Ref<Text>& t) { return t && t->enabled() && t->gameObject()->activeInHierarchy(); }
+
+}  // namespace
+
+void AutoPlayer::Pad(int button, bool down) {
+    const int bit = 1 << button;
+    if (((padButtons_ & bit) != 0) == down) return;
+    if (down) {
+        padButtons_ |= bit;
+        InputFeed::GamepadButtonDown(kPad, static_cast<GamepadButton>(button));
+    } else {
+        padButtons_ &= ~bit;
+        InputFeed::GamepadButtonUp(kPad, static_cast<GamepadButton>(button));
+    }
+}
+
+void AutoPlayer::PadAxis(int axis, float value) {
+    value = Mathf::Clamp(value, axis >= Axis(GamepadAxis::LeftTrigger) ? 0.f : -1.f, 1.f);
+    if (std::abs(padAxes_[axis] - value) < 1e-3f) return;
+    padAxes_[axis] = value;
+    InputFeed::GamepadAxisMoved(kPad, static_cast<GamepadAxis>(axis), value);
+}
+
+void AutoPlayer::ReleasePad() {
+    if (!padConnected_) return;
+    for (int b = 0; b < kGamepadButtonCount; ++b) Pad(b, false);
+    for (int a = 0; a < kGamepadAxisCount; ++a) PadAxis(a, 0.f);
+}
+
+std::string AutoPlayer::Description(std::string* panelPath) const {
+    CommonActions* story = CommonActions::Instance();
+    if (!story) return "";
+    for (const auto& panel : story->allDescs) {
+        if (!panel || !panel->gameObject()->activeInHierarchy()) continue;
+        // The title first; while a checkpoint has the titles off, the line under it.
+        std::string shown;
+        for (Text* t : panel->gameObject()->GetComponentsInChildren<Text>())
+            if (t->enabled() && !t->text.empty()) {
+                shown = t->text;
+                break;
+            }
+        if (shown.empty()) continue;
+        if (panelPath) *panelPath = panel->gameObject()->transform()->Path();
+        return shown;
+    }
+    return "";
+}
+
+void AutoPlayer::NoteObjective() {
+    std::string panel;
+    const std::string title = Description(&panel);
+    if (title.empty() || panel == lastPanel_) return;
+    lastPanel_ = panel;
+    lastTitle_ = title;
+    if (std::find(panelsSeen_.begin(), panelsSeen_.end(), panel) != panelsSeen_.end()) return;
+    panelsSeen_.push_back(panel);
+    if (std::find(descriptions_.begin(), descriptions_.end(), title) == descriptions_.end()) descriptions_.push_back(title);
+    // The opening's panel and the first target's come before anything is reached; each new panel
+    // after them is a target reached. A retry counts afresh; the report keeps the best attempt.
+    const int reached = static_cast<int>(panelsSeen_.size()) - 2;
+    objectivesReached_ = std::max(objectivesReached_, reached);
+    objectiveSince_ = time_;
+    path_.ClearCorners();
+    planTime_ = -100;
+    partialSince_ = -1;
+}
+
+void AutoPlayer::Level() {
+    GameManagerAndUI* gm = GameManagerAndUI::Instance();
+    if (!gm) return;
+    if (!padConnected_) {
+        InputFeed::GamepadConnected(kPad);
+        padConnected_ = true;
+    }
+    const int page = ShownPage(gm);
+    if (page != lastPage_) {
+        pagesSeen_.push_back(page);
+        if (page == 7) ++checkpointsCleared_;
+        if (page == 8) {
+            gameCompleted_ = true;
+            wantPurchase_ = true;
+            shopSeen_ = false;
+        }
+        if (page == 4) {
+            failed_ = true;
+            ++deaths_;
+            ++levelDeaths_;
+        }
+        if (page == 7 && checkpointsThisLevel_++ == 0) ++levelsCleared_;
+        lastPage_ = page;
+    }
+    NoteObjective();
+    if (page != 1) {
+        ReleasePad();
+        LevelPages(page);
+        return;
+    }
+    // A target it cannot find a way to: as a player would, it leaves for the menu through the
+    // pause page rather than wander until the clock runs out.
+    if (time_ - objectiveSince_ > kGiveUpAfter || (partialSince_ >= 0 && time_ - partialSince_ > kNoWayGiveUp)) {
+        if (givenUpOn_.empty()) {
+            givenUpOn_ = lastTitle_.empty() ? "the level" : lastTitle_;
+            gaveUp_.push_back(givenUpOn_);
+        }
+        ReleasePad();
+        TapLabel("II");
+        return;
+    }
+    if (settings_.soak && ((frame_ / 600) % 7) == 6) {
+        // Now and then a soak lets go and pokes the screen as a restless thumb does.
+        ReleasePad();
+        RandomTouch();
+        return;
+    }
+    ThirdPersonController* player = gm->PlayerCharacter.get();
+    if (!player || player->Health <= 0.f) {
+        ReleasePad();
+        return;
+    }
+    if (player->IsDriving) Ride();
+    else if (!Fight()) Walk();
+}
+
+void AutoPlayer::LevelPages(int page) {
+    switch (page) {
+    case 2:
+        if (!givenUpOn_.empty()) {
+            if (TapLabel("MAIN MENU")) wantPurchase_ = true, shopSeen_ = false;
+        } else {
+            TapLabel("RESUME");
+        }
+        break;
+    case 3: TapLabel("CONTINUE") || TapLabel("NEXT LEVEL"); break;
+    case 4:
+        // Once more from the start; a second failure gives the level up for the menu.
+        if (levelDeaths_ < 2) {
+            retrying_ = TapLabel("RETRY") || retrying_;
+        } else if (TapLabel("MAIN MENU")) {
+            wantPurchase_ = true;
+            shopSeen_ = false;
+        }
+        break;
+    case 8:
+        if (TapLabel("MAIN MENU") && !settings_.soak && levelsStarted_ >= settings_.levels) finished_ = true;
+        break;
+    default: break;  // notices, loading: they go on by themselves
+    }
+}
+
+bool AutoPlayer::EstimateTarget(Vector3& out) const {
+    CommonActions* story = CommonActions::Instance();
+    GameManagerAndUI* gm = GameManagerAndUI::Instance();
+    Camera* cam = GameManagerAndUI::mainCam.get();
+    if (!story || !gm || !cam || !story->pointerImg || !GameManagerAndUI::mainPlayer) return false;
+    RectTransform* rect = RectTransform::Of(story->pointerImg->gameObject());
+    if (!rect) return false;
+    const Rect r = rect->GetScreenRect();
+    const Vector2 at = r.center();
+    const float w = static_cast<float>(Display::width()), h = static_cast<float>(Display::height());
+    // Pinned to a side: the target is off that way, not at that spot.
+    if (at.x <= r.width * 0.5f + 1.f || at.x >= w - r.width * 0.5f - 1.f) return false;
+    const Ray ray = cam->ScreenPointToRay(Vector3(at.x, Mathf::Clamp(at.y, 0.f, h), 0));
+    const float feet = GameManagerAndUI::mainPlayer->transform()->position().y;
+    const Vector3 d = ray.direction();
+    if (d.y < -0.01f) {
+        const float t = (feet + 0.1f - ray.origin().y) / d.y;
+        if (t > 0 && t < 400.f) {
+            out = ray.GetPoint(t);
+            return true;
+        }
+    }
+    RaycastHit hit;
+    if (Physics::Raycast(ray.origin(), d, hit, 400.f)) {
+        out = hit.point;
+        return true;
+    }
+    out = ray.origin() + Flat(d).normalized() * 80.f;
+    out.y = feet;
+    return true;
+}
+
+void AutoPlayer::Replan(const Vector3& goal) {
+    const Vector3 from = GameManagerAndUI::mainPlayer->transform()->position();
+    NavMeshHit near;
+    Vector3 to = goal;
+    if (NavMesh::SamplePosition(goal, near, 12.f, NavMesh::AllAreas)) to = near.position;
+    NavMeshPath p;
+    const bool found = NavMesh::CalculatePath(from, to, NavMesh::AllAreas, p);
+    if (found && p.corners.size() >= 2) {
+        path_ = p;
+        corner_ = 1;
+    } else {
+        path_.ClearCorners();
+        path_.corners = {from, goal};
+        corner_ = 1;
+    }
+    planGoal_ = goal;
+    planTime_ = time_;
+    // No way over the mesh to where the pointer shows: counted, so the bot does not wait for
+    // the giants there.
+    if (found && p.status == NavMeshPathStatus::PathComplete) partialSince_ = -1;
+    else if (partialSince_ < 0) partialSince_ = time_;
+}
+
+void AutoPlayer::TurnCameraToward(const Vector2& screenPoint) {
+    const float w = static_cast<float>(std::max(1, Display::width()));
+    const float off = (screenPoint.x - w * 0.5f) / (w * 0.5f);  // -1 left edge .. 1 right edge
+    PadAxis(Axis(GamepadAxis::RightX), std::abs(off) < 0.08f ? 0.f : Mathf::Clamp(off * 1.6f, -1.f, 1.f));
+}
+
+// The stick toward a world point in the view's frame, as a thumb steers.
+void AutoPlayer::SteerToward(const Vector3& point, bool run) {
+    Camera* cam = GameManagerAndUI::mainCam.get();
+    const Vector3 at = GameManagerAndUI::mainPlayer->transform()->position();
+    Vector3 to = Flat(point - at);
+    if (!cam || to.sqrMagnitude() < 1e-6f) {
+        PadAxis(Axis(GamepadAxis::LeftX), 0);
+        PadAxis(Axis(GamepadAxis::LeftY), 0);
+        return;
+    }
+    to = to.normalized();
+    const Vector3 fwd = Flat(cam->transform()->forward()).normalized();
+    const Vector3 right(fwd.z, 0, -fwd.x);
+    // Pad y is positive down, so forward is -y.
+    PadAxis(Axis(GamepadAxis::LeftX), Vector3::Dot(to, right));
+    PadAxis(Axis(GamepadAxis::LeftY), -Vector3::Dot(to, fwd));
+    Pad(PadButton(GamepadButton::LeftStick), run);
+}
+
+void AutoPlayer::Unstick() {
+    // Off a wall corner: back away from the way on and to one side, alternately left and right,
+    // with a hop in case it is a kerb.
+    const Vector3 at = GameManagerAndUI::mainPlayer->transform()->position();
+    const Vector3 next = corner_ < path_.corners.size() ? path_.corners[corner_] : planGoal_;
+    Vector3 way = Flat(next - at);
+    if (way.sqrMagnitude() < 1e-4f) way = Vector3(0, 0, 1);
+    way = way.normalized();
+    const Vector3 side = Vector3(way.z, 0, -way.x) * (unstickTurn_ % 2 ? -1.f : 1.f);
+    SteerToward(at + side * 2.f - way * 1.5f, false);
+    Pad(PadButton(GamepadButton::A), (frame_ % 20) < 2);
+}
+
+void AutoPlayer::Walk() {
+    GameManagerAndUI* gm = GameManagerAndUI::Instance();
+    CommonActions* story = CommonActions::Instance();
+    ThirdPersonController* player = gm->PlayerCharacter.get();
+    const Vector3 at = GameManagerAndUI::mainPlayer->transform()->position();
+    Pad(PadButton(GamepadButton::A), false);
+    Pad(PadButton(GamepadButton::RightShoulder), false);
+    PadAxis(Axis(GamepadAxis::RightTrigger), 0);
+    PadAxis(Axis(GamepadAxis::LeftTrigger), 0);
+
+    // What the interaction line offers: a gun on the way is taken; a vehicle only when the
+    // story asks for a ride.
+    const std::string offer = Shown(gm->InteractText) ? gm->InteractText->text : "";
+    const std::string desc = Description();
+    rideWanted_ = desc == "RIDE";
+    if (time_ - interactTime_ > 1.0 && (offer == "Pick up weapon" || (offer == "Drive the vehicle" && rideWanted_))) {
+        Pad(PadButton(GamepadButton::Y), true);
+        interactTime_ = time_;
+        if (offer == "Drive the vehicle") ++ridesTaken_;
+        return;
+    }
+    Pad(PadButton(GamepadButton::Y), false);
+    if (player->IsArmed && !armed_) armed_ = true;
+
+    if (time_ < unstickUntil_) {
+        Unstick();
+        return;
+    }
+
+    // The ride: to the motorcycle the story handed over, as it stands in view.
+    if (rideWanted_) {
+        Vehicle* bike = nullptr;
+        float best = 1e9f;
+        for (Vehicle* v : FindObjectsOfType<Vehicle>()) {
+            if (v->TypeOfVehicle != VehicleType::Motorcycle || v->gameObject()->GetComponent<TrafficSystem>()) continue;
+            const float d = Vector3::Distance(v->transform()->position(), at);
+            if (d < best) best = d, bike = v;
+        }
+        if (bike && best < 80.f) {
+            const Vector3 seat = bike->transform()->position();
+            if (time_ - planTime_ > kReplanEvery || Vector3::Distance(planGoal_, seat) > 2.f) Replan(seat);
+        }
+    }
+
+    Vector3 goal;
+    RectTransform* pointer = story && story->pointerImg ? RectTransform::Of(story->pointerImg->gameObject()) : nullptr;
+    const bool seen = EstimateTarget(goal);
+    if (pointer) TurnCameraToward(pointer->GetScreenRect().center());
+    if (!rideWanted_ && seen && (time_ - planTime_ > kReplanEvery || path_.corners.empty())) Replan(goal);
+    if (!seen && path_.corners.empty()) {
+        // Nothing to go by yet: stand and turn the view toward the pointer.
+        SteerToward(at, false);
+        return;
+    }
+    while (corner_ < path_.corners.size() &&
+           Vector3::Distance(Flat(path_.corners[corner_]), Flat(at)) < kCornerReached)
+        ++corner_;
+    const Vector3 next = corner_ < path_.corners.size() ? path_.corners[corner_] : planGoal_;
+    // The giants cannot be fought: a punch from one ends the level. Keep out of their reach,
+    // veering off the way while one comes close and going on once past it.
+    const Vector3 way = Flat(next - at).normalized();
+    GameObject* giant = nullptr;
+    float giantAt = kGiantRoom;
+    for (GameObject* g : FindGameObjectsWithTag("Main SH")) {
+        if (!g->activeInHierarchy()) continue;
+        const float d = Vector3::Distance(Flat(g->transform()->position()), Flat(at));
+        if (d < giantAt) giantAt = d, giant = g;
+    }
+    const Vector3 offset = giant ? Flat(giant->transform()->position() - at) : Vector3::zero();
+    const Vector3 toGiant = giant ? offset.normalized() : Vector3::zero();
+    const float along = Vector3::Dot(offset, way);
+    const float pass = (offset - way * along).magnitude();  // m, how close the way on goes by it
+    if (giant && (giantAt < 8.f || (along > 0 && pass < 8.f))) {
+        // Round it rather than into it: off to the side nearer the way on, and back as well
+        // when it is already close.
+        Vector3 round(toGiant.z, 0, -toGiant.x);
+        if (Vector3::Dot(round, way) < 0) round = round * -1.f;
+        const float back = std::max(0.f, 10.f - giantAt) / 10.f;
+        SteerToward(at + round * 2.f - toGiant * (back * 3.f), true);
+    } else {
+        SteerToward(next, true);
+    }
+
+    if (Vector3::Distance(Flat(at), Flat(progressAt_)) > 1.f) {
+        progressAt_ = at;
+        progressTime_ = time_;
+    } else if (time_ - progressTime_ > kStuckAfter) {
+        ++unstickTurn_;
+        unstickUntil_ = time_ + 1.0;
+        progressTime_ = time_;
+        planTime_ = -100;
+    }
+}
+
+// Enemies close by in view: a gun in the hand aims and fires at them, bare hands punch them.
+bool AutoPlayer::Fight() {
+    const Vector3 at = GameManagerAndUI::mainPlayer->transform()->position();
+    GameObject* nearest = nullptr;
+    float best = kSeeEnemies;
+    for (GameObject* e : FindGameObjectsWithTag("Enemy")) {
+        if (!e->activeInHierarchy()) continue;
+        const float d = Vector3::Distance(e->transform()->position(), at);
+        if (d < best) best = d, nearest = e;
+    }
+    ThirdPersonController* player = GameManagerAndUI::Instance()->PlayerCharacter.get();
+    const bool armed = player->IsArmed;
+    if (!nearest || (!armed && best > 6.f)) {
+        PadAxis(Axis(GamepadAxis::RightTrigger), 0);
+        PadAxis(Axis(GamepadAxis::LeftTrigger), 0);
+        return false;
+    }
+    Camera* cam = GameManagerAndUI::mainCam.get();
+    if (!cam) return false;
+    const Vector3 aimAt = nearest->transform()->position() + Vector3(0, 1.2f, 0);
+    const Vector3 screen = cam->WorldToScreenPoint(aimAt);
+    const bool ahead = screen.z > 0;
+    TurnCameraToward(ahead ? Vector2(screen.x, screen.y) : Vector2(0, 0));
+    const float w = static_cast<float>(std::max(1, Display::width()));
+    const bool centred = ahead && std::abs(screen.x - w * 0.5f) < w * 0.12f;
+    if (armed) {
+        SteerToward(at, false);
+        PadAxis(Axis(GamepadAxis::LeftTrigger), 1.f);
+        const bool fire = centred && (frame_ % 12) < 6;
+        if (fire && padAxes_[Axis(GamepadAxis::RightTrigger)] == 0.f) ++shots_;
+        PadAxis(Axis(GamepadAxis::RightTrigger), fire ? 1.f : 0.f);
+    } else {
+        SteerToward(nearest->transform()->position(), best > kPunchReach);
+        const bool punch = best <= kPunchReach && (frame_ % 20) < 3;
+        if (punch && padAxes_[Axis(GamepadAxis::RightTrigger)] == 0.f) ++punches_;
+        PadAxis(Axis(GamepadAxis::RightTrigger), punch ? 1.f : 0.f);
+    }
+    return true;
+}
+
+// On the motorcycle: throttle and steer toward the point under the pointer; off again at the
+// target when the story has moved on from the ride.
+void AutoPlayer::Ride() {
+    GameManagerAndUI* gm = GameManagerAndUI::Instance();
+    ThirdPersonController* player = gm->PlayerCharacter.get();
+    Vehicle* vehicle = player->VehicleInArea.get();
+    const Vector3 at = vehicle ? vehicle->transform()->position() : GameManagerAndUI::mainPlayer->transform()->position();
+    const Vector3 fwd = vehicle ? Flat(vehicle->transform()->forward()).normalized() : Vector3(0, 0, 1);
+    CommonActions* story = CommonActions::Instance();
+    RectTransform* pointer = story && story->pointerImg ? RectTransform::Of(story->pointerImg->gameObject()) : nullptr;
+    if (pointer) TurnCameraToward(pointer->GetScreenRect().center());
+    Vector3 goal;
+    const bool seen = EstimateTarget(goal);
+    if (seen && (time_ - planTime_ > kReplanEvery || path_.corners.empty())) Replan(goal);
+    const std::string desc = Description();
+    const float toGoal = Vector3::Distance(Flat(planGoal_), Flat(at));
+    // The ride is over once its target is reached: off near the next one, on foot the rest.
+    if (desc != "RIDE" && !path_.corners.empty() && toGoal < 12.f && time_ - interactTime_ > 1.5) {
+        PadAxis(Axis(GamepadAxis::LeftY), 0);
+        PadAxis(Axis(GamepadAxis::LeftX), 0);
+        Pad(PadButton(GamepadButton::Y), true);
+        interactTime_ = time_;
+        return;
+    }
+    Pad(PadButton(GamepadButton::Y), false);
+    if (path_.corners.empty()) {
+        PadAxis(Axis(GamepadAxis::LeftY), 0);
+        return;
+    }
+    while (corner_ + 1 < path_.corners.size() && Vector3::Distance(Flat(path_.corners[corner_]), Flat(at)) < 4.f)
+        ++corner_;
+    const Vector3 to = Flat(path_.corners[std::min(corner_, path_.corners.size() - 1)] - at).normalized();
+    const float side = Vector3::Dot(to, Vector3(fwd.z, 0, -fwd.x));
+    const float ahead = Vector3::Dot(to, fwd);
+    PadAxis(Axis(GamepadAxis::LeftX), Mathf::Clamp(side * 2.f, -1.f, 1.f));
+    // Slow into sharp turns and near the goal; reverse when it is behind.
+    float throttle = ahead > 0.3f ? (toGoal < 20.f ? 0.45f : 0.8f) : (ahead < -0.5f ? -0.5f : 0.3f);
+    PadAxis(Axis(GamepadAxis::LeftY), -throttle);
+
+    if (Vector3::Distance(Flat(at), Flat(progressAt_)) > 1.f) {
+        progressAt_ = at;
+        progressTime_ = time_;
+    } else if (time_ - progressTime_ > 4.0) {
+        // Wedged: back off for a moment.
+        PadAxis(Axis(GamepadAxis::LeftY), 0.8f);
+        PadAxis(Axis(GamepadAxis::LeftX), -Mathf::Sign(side));
+        if (time_ - progressTime_ > 5.5) progressTime_ = time_;
+    }
+}

@@ -1,0 +1,165 @@
+// --autoplay and --soak through the executable: the bot goes from the front panel through the
+// menu into level1 by tapping the buttons it sees, follows the pointer to the first checkpoint,
+// goes back to the menu and buys a gun with coins it earned and the coin adverts paid; the soak
+// goes round every scene and reports its memory; the options refuse what they cannot use.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "e2e/ScriptedRun.h"
+#include "engine/storage/PreferenceStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct Ran {
+    int exitCode = -1;
+    nlohmann::json summary;
+    std::string err;
+};
+
+// The game with the bot, in the calling test's own folder. Arguments are fixed strings of this
+// file.
+Ran Bot(const std::string& args) {
+    const fs::path dir = e2e::TestFolder("e2e_bot_");
+    fs::remove_all(dir / "data");
+    const fs::path errFile = dir / "stderr.txt";
+    const std::string cmd = std::string(BRAWLER_APP) + " --headless --data-dir " + (dir / "data").string() + " " + args +
+                            " 2>" + errFile.string();
+    Ran r;
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    const int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const size_t end = out.find_last_not_of('\n');
+    if (end != std::string::npos) {
+        const size_t start = out.find_last_of('\n', end);
+        r.summary = nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1), nullptr, false);
+    }
+    std::ifstream in(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return r;
+}
+
+int Stored(const std::string& key) {
+    const fs::path data = e2e::TestFolder("e2e_bot_") / "data";
+    if (!engine::PreferenceStore::Open(data)) return -1;
+    const int v = engine::PreferenceStore::GetInt(key);
+    engine::PreferenceStore::Close();
+    return v;
+}
+
+bool Has(const nlohmann::json& list, const nlohmann::json& value) {
+    return list.is_array() && std::find(list.begin(), list.end(), value) != list.end();
+}
+
+}  // namespace
+
+TEST(AutoplayRun, FromTheFrontPanelThroughLevel1ToTheCheckpointThenBuysAGun) {
+    if (kSanitized) GTEST_SKIP() << "minutes of game time: too slow under the sanitizers; the soak covers them";
+    // Adverts fill, so the results page's rewarded advert and the menu's coin adverts pay.
+    Ran r = Bot("--autoplay 1 --seed 1");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(r.summary.contains("autoplay")) << r.summary.dump();
+    const nlohmann::json& a = r.summary["autoplay"];
+    SCOPED_TRACE(a.dump());
+    EXPECT_EQ(a["levels_started"], 1);
+    EXPECT_EQ(a["level"], "level1");
+    // The alley, the park and the warehouse: the third target clears the level.
+    EXPECT_GE(a["objectives_reached"].get<int>(), 3);
+    EXPECT_GE(a["checkpoints_cleared"].get<int>(), 1);
+    EXPECT_GE(a["levels_cleared"].get<int>(), 1);
+    const nlohmann::json& titles = a["descriptions"];
+    ASSERT_GE(titles.size(), 4u);
+    EXPECT_EQ(titles[0], "BIG CITY BRAWLER");
+    EXPECT_EQ(titles[1], "THE ALLEY");
+    EXPECT_EQ(titles[2], "THE PARK");
+    EXPECT_EQ(titles[3], "THE WAREHOUSE");
+    // The cleared notice, then the results page it continued from.
+    EXPECT_TRUE(Has(a["pages"], 7));
+    EXPECT_TRUE(Has(a["pages"], 3));
+    // Back in the menu with a gun bought: the first locked one costs 1000 coins.
+    EXPECT_EQ(r.summary["scene"], "main_menu");
+    ASSERT_EQ(a["bought"].size(), 1u);
+    EXPECT_EQ(a["bought"][0], "weapon for 1000");
+    EXPECT_GT(a["adverts_watched"].get<int>(), 0);
+    EXPECT_EQ(Stored("Weapon Bought1"), 1);
+    const int coins = Stored("Sikka");
+    EXPECT_GE(coins, 0);
+    EXPECT_LT(coins, 1000) << "the bot shops only until it has bought one thing";
+}
+
+TEST(AutoplayRun, TheBotTapsItsWayFromTheFrontPanelToTheLevelPage) {
+    // Short enough for every build: the logo, PLAY, the loading screen, the menu's PLAY and the
+    // level's PLAY, all by finger.
+    Ran r = Bot("--autoplay --ads nofill --frames 900");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const nlohmann::json& a = r.summary["autoplay"];
+    SCOPED_TRACE(r.summary.dump());
+    EXPECT_GE(a["scene_loads"].get<int>(), 2);
+    EXPECT_TRUE(r.summary["scene"] == "main_menu" || r.summary["scene"] == "level1");
+    EXPECT_EQ(Stored("Sikka"), 100) << "the menu's first start, nothing spent";
+}
+
+TEST(AutoplayRun, SoakGoesRoundEverySceneAndReportsItsMemory) {
+    // 36 s of game time: every scene of the build list in turn, random touches between the bot's.
+    Ran r = Bot("--soak 0.01 --seed 3");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    SCOPED_TRACE(r.summary.dump());
+    ASSERT_TRUE(r.summary.contains("soak"));
+    const nlohmann::json& s = r.summary["soak"];
+    EXPECT_NEAR(s["game_hours"].get<double>(), 0.01, 0.001);
+    EXPECT_EQ(r.summary["frames"], 2160);
+    EXPECT_GT(s["rss_start_kb"].get<long>(), 0);
+    EXPECT_GE(s["rss_peak_kb"].get<long>(), s["rss_end_kb"].get<long>());
+    EXPECT_GE(s["rss_warm_kb"].get<long>(), s["rss_start_kb"].get<long>());
+    EXPECT_TRUE(s["rss_growth_kb_per_hour"].is_number());
+    // Eleven scenes in the build list, each loaded at least once.
+    EXPECT_GE(r.summary["autoplay"]["scene_loads"].get<int>(), 11);
+}
+
+TEST(AutoplayRun, OptionsItCannotUseAreRefused) {
+    const fs::path script = e2e::TestFolder("e2e_bot_") / "script.txt";
+    std::ofstream(script) << "1 tap Jump\n";
+    struct Row {
+        std::string args;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"--autoplay 0", "--autoplay: expected a number of levels from 1 to 100"},
+        {"--autoplay two", "--autoplay: expected a number of levels from 1 to 100"},
+        {"--soak 0", "--soak: expected hours of game time"},
+        {"--soak -1", "--soak: expected hours of game time"},
+        {"--soak 1h", "--soak: expected hours of game time"},
+        {"--autoplay --input-script " + script.string(), "--autoplay: the bot makes its own input"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args);
+        Ran r = Bot(row.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
+    }
+}
