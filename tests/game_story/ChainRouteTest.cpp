@@ -59,8 +59,10 @@ TEST_P(ChainLeg, TheTargetIsReachedThroughThePlayersInputAndTheChainMovesOn) {
     const Leg& leg = GetParam();
     ASSERT_TRUE(StartChain(leg.level));
     EXPECT_TRUE(log.Diagnostics().empty()) << ::testing::PrintToString(log.Diagnostics());
-    const int last = static_cast<int>(story->allObjectives.size()) - 1;
+    // The beacons, then the pier: an entry the pointer leads to that no touch completes.
+    const int last = static_cast<int>(story->allObjectives.size()) - 2;
     ASSERT_GE(last, 8) << "a chain of at least eight targets with the ride";
+    ASSERT_EQ(story->allObjectives[last + 1]->name(), "Pier");
     const int k = leg.target == 0 ? last + 1 : leg.target;
     SkipTo(k == last + 1 ? last : k);
     if (leg.target == 0) {  // the last target, touched in code: the finale leg starts there
@@ -77,10 +79,15 @@ TEST_P(ChainLeg, TheTargetIsReachedThroughThePlayersInputAndTheChainMovesOn) {
         engine::GameObject* finale = Find("Ridable/Finale");
         ASSERT_NE(finale, nullptr);
         ASSERT_TRUE(finale->activeInHierarchy()) << "the pier's finale is live once the ride is handed out";
+        EXPECT_EQ(story->CurrentTarget(), story->allObjectives[last + 1].get()) << "the pointer leads to the pier";
         ASSERT_TRUE(WalkRoute({finale->transform()->position()})) << stuck.str();
         ASSERT_TRUE(WaitForPage(0, 3.f)) << "the final sequence's cut-scene; page " << Page();
         EXPECT_TRUE(story->finalBoatCam->gameObject()->activeSelf());
+        EXPECT_FALSE(story->pointerImg->gameObject()->activeSelf()) << "no pointer over the cut-scene";
+        for (const auto& desc : story->allDescs)
+            if (desc) EXPECT_FALSE(desc->gameObject()->activeSelf()) << desc->gameObject()->name() << " over the cut-scene";
         EXPECT_TRUE(WaitForPage(8, 19.f)) << "the game-completed page; page " << Page();
+        EXPECT_TRUE(story->rateUs_Screen->activeInHierarchy()) << "the final sequence shows the rate pop-up";
         return;
     }
 
