@@ -141,6 +141,7 @@ void AutoPlayer::ChangedScene(const std::string& name) {
         lastTitle_.clear();
         lastPanel_.clear();
         panelsSeen_.clear();
+        gunsPassed_.clear();
         lastLevel_ = name;
     }
 }
@@ -322,6 +323,8 @@ nlohmann::json AutoPlayer::Report() const {
     r["gave_up_on"] = gaveUp_;
     r["rides"] = ridesTaken_;
     r["shots"] = shots_;
+    r["armed"] = armed_;
+    r["guns_missed"] = gunsMissed_;
     r["punches"] = punches_;
     r["descriptions"] = descriptions_;
     r["pages"] = pagesSeen_;

@@ -77,7 +77,8 @@ private:
     bool Fight();
     void Ride();
     void SteerToward(const engine::Vector3& point, bool run);
-    void TurnCameraToward(const engine::Vector2& screenPoint);
+    void TurnCameraToward(const engine::Vector2& screenPoint, bool pitch = false);
+    bool TakeGun();
     bool EstimateTarget(engine::Vector3& out) const;
     void Replan(const engine::Vector3& goal);
     void Unstick();
@@ -138,6 +139,9 @@ private:
     int lastPage_ = -1;
     engine::NavMeshPath path_;
     size_t corner_ = 0;
+    engine::NavMeshPath detour_;  // round a giant
+    size_t detourCorner_ = 0;
+    double detourUntil_ = 0;
     engine::Vector3 planGoal_;
     double planTime_ = -100;
     double partialSince_ = -1;  // s, since when paths end short of the goal (-1: they reach it)
@@ -151,6 +155,9 @@ private:
     int shots_ = 0;
     int punches_ = 0;
     bool armed_ = false;
+    double gunSince_ = -1;           // s, when it went for the gun in view (-1: not after one)
+    std::vector<engine::Ref<engine::GameObject>> gunsPassed_;  // guns it could not take, this level
+    int gunsMissed_ = 0;
     std::string lastTitle_;
     std::string lastPanel_;
     std::vector<std::string> panelsSeen_;  // per level

@@ -18,9 +18,11 @@
 #include "game/bot/AutoPlayer.h"
 #include "game/mission/CommonActions.h"
 #include "game/mission/GameManagerAndUI.h"
+#include "game/npc/AdvanceEnemyAttack.h"
 #include "game/npc/TrafficSystem.h"
 #include "game/player/ThirdPersonController.h"
 #include "game/vehicles/Vehicle.h"
+#include "game/weapons/Weapon.h"
 
 using namespace engine;
 
@@ -30,7 +32,11 @@ constexpr int kPad = 7;                 // the bot's pad; any id a real pad migh
 constexpr double kReplanEvery = 0.5;    // s between paths
 constexpr float kCornerReached = 0.9f;  // m
 constexpr double kStuckAfter = 2.5;     // s without 1 m of progress
-constexpr float kSeeEnemies = 30.f;     // m
+constexpr float kSeeEnemies = 22.f;     // m
+constexpr int kLooseGunLayer = 14;      // guns lying about
+constexpr float kSeeGuns = 12.f;        // m
+constexpr float kGunReach = 1.2f;       // m from where the player stands to a gun it can take
+constexpr double kGunTries = 6.0;       // s spent taking one gun before going on without it
 constexpr float kPunchReach = 2.2f;     // m
 constexpr double kGiveUpAfter = 150.0;  // s on one target
 constexpr double kNoWayGiveUp = 40.0;  // s looking for a way the mesh does not have
@@ -253,10 +259,71 @@ void AutoPlayer::Replan(const Vector3& goal) {
     else if (partialSince_ < 0) partialSince_ = time_;
 }
 
-void AutoPlayer::TurnCameraToward(const Vector2& screenPoint) {
+void AutoPlayer::TurnCameraToward(const Vector2& screenPoint, bool pitch) {
     const float w = static_cast<float>(std::max(1, Display::width()));
+    const float h = static_cast<float>(std::max(1, Display::height()));
     const float off = (screenPoint.x - w * 0.5f) / (w * 0.5f);  // -1 left edge .. 1 right edge
-    PadAxis(Axis(GamepadAxis::RightX), std::abs(off) < 0.08f ? 0.f : Mathf::Clamp(off * 1.6f, -1.f, 1.f));
+    // Past the stick's dead zone, or the view does not move at all; gently near the middle.
+    auto push = [](float v) { return Mathf::Sign(v) * Mathf::Clamp(0.24f + std::abs(v) * 1.4f, 0.f, 1.f); };
+    PadAxis(Axis(GamepadAxis::RightX), std::abs(off) < 0.02f ? 0.f : push(off));
+    // The stick's y is positive down, and pushing it down looks down.
+    const float up = (screenPoint.y - h * 0.5f) / (h * 0.5f);
+    PadAxis(Axis(GamepadAxis::RightY), !pitch || std::abs(up) < 0.03f ? 0.f : push(-up));
+}
+
+// A gun lying close by in view, while the hands are empty: up to it, the view on it until the
+// interaction line offers it, then the pick-up button.
+bool AutoPlayer::TakeGun() {
+    GameManagerAndUI* gm = GameManagerAndUI::Instance();
+    ThirdPersonController* player = gm->PlayerCharacter.get();
+    Camera* cam = GameManagerAndUI::mainCam.get();
+    if (!cam || player->IsArmed || player->WeaponInUse) {
+        gunSince_ = -1;
+        return false;
+    }
+    const Vector3 at = GameManagerAndUI::mainPlayer->transform()->position();
+    Weapon* gun = nullptr;
+    float best = kSeeGuns;
+    for (Weapon* w : FindObjectsOfType<Weapon>()) {
+        GameObject* go = w->gameObject();
+        if (go->layer() != kLooseGunLayer || !go->activeInHierarchy()) continue;
+        if (std::find(gunsPassed_.begin(), gunsPassed_.end(), Ref<GameObject>(go)) != gunsPassed_.end()) continue;
+        const float d = Vector3::Distance(go->transform()->position(), at);
+        if (d < best && cam->WorldToScreenPoint(go->transform()->position()).z > 0) best = d, gun = w;
+    }
+    if (!gun) {
+        gunSince_ = -1;
+        return false;
+    }
+    if (gunSince_ < 0) gunSince_ = time_;
+    if (time_ - gunSince_ > kGunTries) {
+        // Not to be had from where a player can stand: on with the story without it.
+        gunsPassed_.push_back(Ref<GameObject>(gun->gameObject()));
+        ++gunsMissed_;
+        gunSince_ = -1;
+        return false;
+    }
+    const Vector3 spot = gun->transform()->position();
+    const Vector3 screen = cam->WorldToScreenPoint(spot);
+    // The pick-up line reaches about a metre past the player: to the walkable spot nearest the
+    // gun (it may lie on a ledge or in a wall niche), then the view on it.
+    NavMeshHit stand;
+    const Vector3 standAt = NavMesh::SamplePosition(spot, stand, 3.f, NavMesh::AllAreas) ? stand.position : spot;
+    if (Vector3::Distance(Flat(standAt), Flat(spot)) > kGunReach) {
+        // Out of reach from anywhere a player can stand (behind a wall, say): left where it is.
+        gunsPassed_.push_back(Ref<GameObject>(gun->gameObject()));
+        ++gunsMissed_;
+        gunSince_ = -1;
+        return false;
+    }
+    const float toStand = Vector3::Distance(Flat(standAt), Flat(at));
+    TurnCameraToward(Vector2(screen.x, screen.y), toStand < 0.6f || best < 1.2f);
+    SteerToward(toStand < 0.4f || best < 1.1f ? at : standAt, false);
+    const std::string offer = Shown(gm->InteractText) ? gm->InteractText->text : "";
+    const bool press = offer == "Pick up weapon" && time_ - interactTime_ > 0.5;
+    Pad(PadButton(GamepadButton::Y), press);
+    if (press) interactTime_ = time_;
+    return true;
 }
 
 // The stick toward a world point in the view's frame, as a thumb steers.
@@ -314,6 +381,8 @@ void AutoPlayer::Walk() {
     }
     Pad(PadButton(GamepadButton::Y), false);
     if (player->IsArmed && !armed_) armed_ = true;
+    if (TakeGun()) return;
+    PadAxis(Axis(GamepadAxis::RightY), 0);
 
     if (time_ < unstickUntil_) {
         Unstick();
@@ -363,13 +432,44 @@ void AutoPlayer::Walk() {
     const Vector3 toGiant = giant ? offset.normalized() : Vector3::zero();
     const float along = Vector3::Dot(offset, way);
     const float pass = (offset - way * along).magnitude();  // m, how close the way on goes by it
-    if (giant && (giantAt < 8.f || (along > 0 && pass < 8.f))) {
-        // Round it rather than into it: off to the side nearer the way on, and back as well
-        // when it is already close.
-        Vector3 round(toGiant.z, 0, -toGiant.x);
-        if (Vector3::Dot(round, way) < 0) round = round * -1.f;
-        const float back = std::max(0.f, 10.f - giantAt) / 10.f;
-        SteerToward(at + round * 2.f - toGiant * (back * 3.f), true);
+    // A giant in the way: round it by a walkable point well to its side (or back the way it
+    // came when that is all there is), then on with the way.
+    if (giant && time_ >= detourUntil_ && (giantAt < 9.f || (along > 0 && along < 16.f && pass < 7.f))) {
+        const Vector3 g = Flat(giant->transform()->position()) + Vector3(0, at.y, 0);
+        const Vector3 side(toGiant.z, 0, -toGiant.x);
+        float bestCost = 1e9f;
+        for (const Vector3& c : {g + side * 10.f + toGiant * 4.f, g - side * 10.f + toGiant * 4.f, g + side * 10.f,
+                                 g - side * 10.f, at - toGiant * 10.f}) {
+            NavMeshHit onMesh;
+            if (!NavMesh::SamplePosition(c, onMesh, 4.f, NavMesh::AllAreas)) continue;
+            bool clear = true;
+            for (GameObject* other : FindGameObjectsWithTag("Main SH"))
+                if (Vector3::Distance(Flat(other->transform()->position()), Flat(onMesh.position)) < 8.f) clear = false;
+            if (!clear) continue;
+            NavMeshPath p;
+            if (!NavMesh::CalculatePath(at, onMesh.position, NavMesh::AllAreas, p) ||
+                p.status != NavMeshPathStatus::PathComplete)
+                continue;
+            const float cost = p.Length() + Vector3::Distance(onMesh.position, planGoal_);
+            if (cost < bestCost) bestCost = cost, detour_ = p;
+        }
+        if (bestCost < 1e9f) {
+            detourCorner_ = 1;
+            detourUntil_ = time_ + 4.0;
+        }
+    }
+    if (time_ < detourUntil_ && detourCorner_ < detour_.corners.size()) {
+        while (detourCorner_ < detour_.corners.size() &&
+               Vector3::Distance(Flat(detour_.corners[detourCorner_]), Flat(at)) < kCornerReached)
+            ++detourCorner_;
+        if (detourCorner_ < detour_.corners.size()) {
+            SteerToward(detour_.corners[detourCorner_], true);
+        } else {
+            detourUntil_ = 0;
+            planTime_ = -100;
+        }
+    } else if (giant && giantAt < 7.f) {
+        SteerToward(at - toGiant, true);  // nowhere to go round: away
     } else {
         SteerToward(next, true);
     }
@@ -392,6 +492,9 @@ bool AutoPlayer::Fight() {
     float best = kSeeEnemies;
     for (GameObject* e : FindGameObjectsWithTag("Enemy")) {
         if (!e->activeInHierarchy()) continue;
+        // Citizens carry no gun and are left alone; the fallen are not fought again.
+        AdvanceEnemyAttack* brain = e->GetComponent<AdvanceEnemyAttack>();
+        if (!brain || brain->isCitizen || (brain->enmyHealth && brain->enmyHealth->fillAmount() <= 0.f)) continue;
         const float d = Vector3::Distance(e->transform()->position(), at);
         if (d < best) best = d, nearest = e;
     }
@@ -407,9 +510,10 @@ bool AutoPlayer::Fight() {
     const Vector3 aimAt = nearest->transform()->position() + Vector3(0, 1.2f, 0);
     const Vector3 screen = cam->WorldToScreenPoint(aimAt);
     const bool ahead = screen.z > 0;
-    TurnCameraToward(ahead ? Vector2(screen.x, screen.y) : Vector2(0, 0));
+    TurnCameraToward(ahead ? Vector2(screen.x, screen.y) : Vector2(0, 0), armed && ahead);
     const float w = static_cast<float>(std::max(1, Display::width()));
-    const bool centred = ahead && std::abs(screen.x - w * 0.5f) < w * 0.12f;
+    const float h = static_cast<float>(std::max(1, Display::height()));
+    const bool centred = ahead && std::abs(screen.x - w * 0.5f) < w * 0.05f && std::abs(screen.y - h * 0.5f) < h * 0.12f;
     if (armed) {
         SteerToward(at, false);
         PadAxis(Axis(GamepadAxis::LeftTrigger), 1.f);
