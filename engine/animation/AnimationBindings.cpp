@@ -361,13 +361,21 @@ void AnimationBindings::Mix(const AnimationPose& layer, float weight, const std:
 }
 
 void AnimationBindings::Write(const AnimationPose& out, bool bones) const {
-    for (size_t i = 0; bones && i < transforms.size(); ++i) {
-        const TransformSlot& ts = transforms[i];
-        Transform* t = ts.target.get();
-        if (!t) continue;
-        if (ts.channels & kPosition) t->SetLocalPosition(out.position[i]);
-        if (ts.channels & kRotation) t->SetLocalRotation(out.rotation[i]);
-        if (ts.channels & kScale) t->SetLocalScale(out.scale[i]);
+    if (bones && !transforms.empty()) {
+        // The whole skeleton is written, then each changed subtree marked once.
+        static thread_local std::vector<Transform*> written;
+        written.clear();
+        for (size_t i = 0; i < transforms.size(); ++i) {
+            const TransformSlot& ts = transforms[i];
+            Transform* t = ts.target.get();
+            if (!t) continue;
+            bool changed = false;
+            if (ts.channels & kPosition) changed |= t->AssignLocalPosition(out.position[i]);
+            if (ts.channels & kRotation) changed |= t->AssignLocalRotation(out.rotation[i]);
+            if (ts.channels & kScale) changed |= t->AssignLocalScale(out.scale[i]);
+            if (changed) written.push_back(t);
+        }
+        Transform::MarkChanged(written);
     }
     for (size_t i = 0; i < properties.size(); ++i) writeProperty(properties[i], out.property[i]);
 }

@@ -222,12 +222,14 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
     proxy_->hasPendingMove = true;
 }
 
+// A kinematic body never sleeps as far as callers go: the world only rests it between moves.
 bool Rigidbody::IsSleeping() const {
     btRigidBody* b = Live(*this);
-    return b && b->getActivationState() == ISLAND_SLEEPING;
+    return b && !(proxy_ && proxy_->applied.isKinematic) && b->getActivationState() == ISLAND_SLEEPING;
 }
 
 void Rigidbody::WakeUp() {
+    if (proxy_ && proxy_->applied.isKinematic) return;
     if (btRigidBody* b = Live(*this)) b->activate(true);
 }
 

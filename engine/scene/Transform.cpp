@@ -75,16 +75,16 @@ void Transform::RecomputeSelf() const {
 
 static bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-void Transform::SetLocalPosition(const Vector3& p) {
+bool Transform::AssignLocalPosition(const Vector3& p) {
     if (!finite(p)) {
         Diag::Error("object '" + Path() + "': refused a non-finite position");
-        return;
+        return false;
     }
     localPosition_ = p;
-    MarkDirty();
+    return true;
 }
 
-void Transform::SetLocalRotation(const Quaternion& q) {
+bool Transform::AssignLocalRotation(const Quaternion& q) {
     float len2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
     if (!std::isfinite(len2) || len2 < 1e-12f) {
         Diag::Error("object '" + Path() + "': refused a zero or non-finite rotation; identity used");
@@ -92,16 +92,58 @@ void Transform::SetLocalRotation(const Quaternion& q) {
     } else {
         localRotation_ = q.Normalized();
     }
+    return true;
+}
+
+bool Transform::AssignLocalScale(const Vector3& s) {
+    if (!finite(s)) {
+        Diag::Error("object '" + Path() + "': refused a non-finite scale");
+        return false;
+    }
+    localScale_ = s;
+    return true;
+}
+
+void Transform::SetLocalPosition(const Vector3& p) {
+    if (AssignLocalPosition(p)) MarkDirty();
+}
+
+void Transform::SetLocalRotation(const Quaternion& q) {
+    AssignLocalRotation(q);
     MarkDirty();
 }
 
 void Transform::SetLocalScale(const Vector3& s) {
-    if (!finite(s)) {
-        Diag::Error("object '" + Path() + "': refused a non-finite scale");
+    if (AssignLocalScale(s)) MarkDirty();
+}
+
+void Transform::MarkChanged(const std::vector<Transform*>& written) {
+    static uint64_t stamp = 0;
+    if (written.empty()) return;
+    ++stamp;  // from 1: 0 is what a transform starts with
+    for (Transform* t : written) t->MarkStamped(stamp, 0);
+}
+
+// A subtree already marked in this batch is marked whole, so the walk stops at it.
+void Transform::MarkStamped(uint64_t stamp, int depth) {
+    if (markStamp_ == stamp) return;
+    markStamp_ = stamp;
+    worldDirty_ = true;
+    hasChanged = true;
+    if (depth < kRecursionDepth) {
+        for (Transform* c : children_) c->MarkStamped(stamp, depth + 1);
         return;
     }
-    localScale_ = s;
-    MarkDirty();
+    std::vector<Transform*> stack(children_.begin(), children_.end());
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (t->markStamp_ == stamp) continue;
+        t->markStamp_ = stamp;
+        t->worldDirty_ = true;
+        t->hasChanged = true;
+        stack.insert(stack.end(), t->children_.begin(), t->children_.end());
+    }
 }
 
 Vector3 Transform::position() const {

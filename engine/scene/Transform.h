@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale in a parent-child hierarchy. World values are cached and
 // recomputed lazily after any change above them.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Matrix4x4.h"
@@ -87,12 +88,22 @@ public:
     // Set by anything that moves the object (physics uses it to push the body before its step).
     bool hasChanged = false;
 
+    // For writers of many transforms at once (an animated skeleton writes every bone): each
+    // Assign* stores a local value as its Set* twin would (false when it refused it) without
+    // touching the hierarchy; MarkChanged then marks every written subtree once, where one Set*
+    // per bone marks the bones below it again for each bone above them.
+    bool AssignLocalPosition(const Vector3& p);
+    bool AssignLocalRotation(const Quaternion& q);
+    bool AssignLocalScale(const Vector3& s);
+    static void MarkChanged(const std::vector<Transform*>& written);
+
 private:
     void MarkDirty();
     void RecomputeWorld() const;
     void RecomputeSelf() const;  // parent already up to date
     void RecomputeChain(int depth) const;
     void MarkDirtyFrom(int depth);
+    void MarkStamped(uint64_t stamp, int depth);
     void RemoveChild(Transform* child);
 
     Vector3 localPosition_{0, 0, 0};
@@ -101,6 +112,7 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 
+    uint64_t markStamp_ = 0;  // the MarkChanged batch that last marked this one
     mutable bool worldDirty_ = true;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;

@@ -35,6 +35,7 @@ void PhysicsWorld::RemoveJoint(Joint* j) {
 }
 
 void PhysicsWorld::DropJointConstraint(JointProxy& j) {
+    // Also right for a joint kept out of the world: it only takes back its collision refs.
     if (j.constraint) world_->removeConstraint(j.constraint.get());
     j.constraint.reset();
     j.a = j.b = nullptr;
@@ -104,7 +105,19 @@ void PhysicsWorld::BuildJoint(JointProxy& jp) {
     }
     if (std::isfinite(j.breakForce) && j.breakForce > 0)
         c->setBreakingImpulseThreshold(j.breakForce * std::max(1e-4f, Time::fixedDeltaTime()));
-    world_->addConstraint(c.get(), !j.enableCollision);
+    // Between two kinematic bodies (a ragdoll while it follows its animation) a joint has nothing
+    // to do: Bullet never solves it, yet sorts it with the others on every step. It stays out of
+    // the world, keeping only what it says about collisions between the two, until a rebuild of
+    // either body (a ragdoll let go) builds it again.
+    const bool inert = a->applied.isKinematic && (!b || b->applied.isKinematic);
+    if (inert) {
+        if (!j.enableCollision) {
+            c->getRigidBodyA().addConstraintRef(c.get());
+            c->getRigidBodyB().addConstraintRef(c.get());
+        }
+    } else {
+        world_->addConstraint(c.get(), !j.enableCollision);
+    }
     ++stats_.jointsBuilt;
     jp.a = a;
     jp.b = b;

@@ -110,6 +110,12 @@ struct PendingEvent {
     Collision forA, forB;
 };
 
+// Bit for bit, not within the usual tolerance: the part pose is a function of exactly these.
+bool Identical(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool Identical(const Quaternion& a, const Quaternion& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
 int Depth(const Transform* t) {
     int d = 0;
     for (const Transform* p = t->parent(); p; p = p->parent()) ++d;
@@ -163,8 +169,31 @@ void PhysicsWorld::SyncBeforeStep(float dt) {
                 p.object->forceActivationState(ACTIVE_TAG);
             }
         } else if (p.body) {
+            // A part on its body's own object (every ragdoll bone) sits at its scaled centre with
+            // no turn of its own: only the scale can have moved it, and no rotation is compared.
+            if (p.transform == p.body->transform && !p.IsSatellite()) {
+                const btVector3 at = ToBt(Vector3::Scale(p.transform->lossyScale(), p.applied.center));
+                if (at.distance2(p.partInBody.getOrigin()) < 1e-10f) continue;
+            }
+            const bool onChild = p.transform->parent() == p.body->transform && !p.IsSatellite();
+            Vector3 bodyScale;
+            if (onChild) {
+                bodyScale = p.body->transform->lossyScale();
+                if (p.partKnown && Identical(t.localPosition(), p.knownPosition) &&
+                    Identical(t.localRotation(), p.knownRotation) && Identical(t.localScale(), p.knownScale) &&
+                    Identical(bodyScale, p.knownBodyScale))
+                    continue;
+            }
             btTransform part = PartPoseInBody(p);
-            if (!SamePartPose(part, p.partInBody)) {
+            const bool same = SamePartPose(part, p.partInBody);
+            if (onChild) {
+                p.partKnown = same;
+                p.knownPosition = t.localPosition();
+                p.knownRotation = t.localRotation();
+                p.knownScale = t.localScale();
+                p.knownBodyScale = bodyScale;
+            }
+            if (!same) {
                 if (p.IsSatellite()) {
                     p.localToObject = ObjectPose(*p.body->rb->transform()).inverse() * ShapePoseInWorld(p);
                     p.partInBody = part;
@@ -179,7 +208,11 @@ void PhysicsWorld::SyncBeforeStep(float dt) {
     for (auto& up : bodies_) {
         BodyProxy& b = *up;
         Transform& t = *b.transform;
-        if (!t.hasChanged && !b.hasPendingMove) continue;
+        if (!t.hasChanged && !b.hasPendingMove) {
+            if (b.applied.isKinematic && b.satellites.empty() && b.inWorld) RestIfStill(b);
+            continue;
+        }
+        if (b.resting) WakeFromRest(b);
         btTransform pose = b.hasPendingMove ? b.pendingMove * btTransform(btQuaternion::getIdentity(), b.comLocal)
                                             : BodyWorldPose(b);
         if (b.applied.isKinematic) {
@@ -201,6 +234,33 @@ void PhysicsWorld::SyncBeforeStep(float dt) {
     WheelSim::ApplyForces(*this, wheels_, dt);
     for (auto& b : bodies_) b->transform->hasChanged = false;
     for (auto& c : colliders_) c->transform->hasChanged = false;
+}
+
+// Bullet works out a kinematic body's velocity from its move on every step and refreshes its
+// bounds, moved or not: for a crowd of animated ragdoll rigs, most of which stand still between
+// two poses, that is much of the step. A kinematic body not moved before a step rests through
+// it, asleep to Bullet, with no velocity (what Bullet would work out is the rounding of a
+// rotation times its own inverse); the next move takes its velocity from the pose it rested at,
+// as before. Its broadphase leaf is touched with the bounds it has, as Bullet's refresh would
+// have done, so it stays among the moving leaves and does not go through the fixed tree and
+// back on every pose. Contacts with a resting body stand as last found: neither side of such a
+// pair has moved unless the other one is awake, and then the pair is worked out as usual.
+void PhysicsWorld::RestIfStill(BodyProxy& b) {
+    if (!b.resting) {
+        b.resting = true;
+        b.body->forceActivationState(ISLAND_SLEEPING);
+        b.body->setLinearVelocity(btVector3(0, 0, 0));
+        b.body->setAngularVelocity(btVector3(0, 0, 0));
+        b.body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+        b.body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    }
+    if (btBroadphaseProxy* leaf = b.body->getBroadphaseHandle())
+        broadphase_->setAabb(leaf, leaf->m_aabbMin, leaf->m_aabbMax, dispatcher_.get());
+}
+
+void PhysicsWorld::WakeFromRest(BodyProxy& b) {
+    b.resting = false;
+    b.body->forceActivationState(DISABLE_DEACTIVATION);
 }
 
 void PhysicsWorld::UpdateSatellites() {

@@ -532,6 +532,7 @@ void PhysicsWorld::RebuildBody(BodyProxy& b) {
     for (ColliderProxy* p : b.solids) {
         p->localToObject = invObj * ShapePoseInWorld(*p);
         p->partInBody = PartPoseInBody(*p);
+        p->partKnown = false;
         float v = ShapeVolume(p->shape.get());
         totalVolume += v;
         centroid += p->localToObject.getOrigin() * v;
@@ -578,6 +579,7 @@ void PhysicsWorld::RebuildBody(BodyProxy& b) {
     b.compound = std::move(compound);
 
     int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    b.resting = false;
     if (s.isKinematic) {
         b.body->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         b.body->setMassProps(0, btVector3(0, 0, 0));

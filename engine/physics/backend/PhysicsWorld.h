@@ -77,6 +77,11 @@ struct ColliderProxy {
     // The same pose from the local poses between collider and body when it was last applied: what
     // a step compares against to see whether the part really moved on its body.
     btTransform partInBody;
+    // For a part on a direct child of its body's object: the local values the part pose was last
+    // worked out from and found unchanged, so the same values need no second look.
+    bool partKnown = false;
+    Vector3 knownPosition, knownScale, knownBodyScale;
+    Quaternion knownRotation;
     bool movingStatic = false;
 
     bool IsSatellite() const { return object && body; }
@@ -100,6 +105,9 @@ struct BodyProxy {
     btTransform pendingMove;
     int wheelCount = 0;
     btVector3 velocityBefore{0, 0, 0};  // at the start of the last step (impact speeds)
+    // A kinematic body not moved before a step rests through it (asleep to Bullet, no velocity),
+    // so its bounds and velocity are not worked out again until it moves (PhysicsStep.cpp).
+    bool resting = false;
 
     // Rotation freezes act about the body's own axes: the inverse inertia about a frozen axis is
     // zero, and this takes the spin about the frozen axes out of a world angular velocity.
@@ -211,6 +219,8 @@ private:
 
     // Step parts (PhysicsStep.cpp).
     void SyncBeforeStep(float dt);
+    void RestIfStill(BodyProxy& b);
+    void WakeFromRest(BodyProxy& b);
     void WriteBack();
     void UpdateSatellites();
     void CollectPairs(std::map<PairKey, PairState>& out);
