@@ -1,9 +1,12 @@
 // The "Main SH" attackers: the chase, the punch, the ground shake, and the main one's defeat.
+#include "animation/AnimationTestRig.h"
+#include "engine/animation/Animation.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Time.h"
 #include "engine/services/CameraShake.h"
 #include "engine/ui/Image.h"
 #include "game/mission/GameManagerAndUI.h"
+#include "game/npc/DisabledSH.h"
 #include "game/npc/InteractiveData.h"
 #include "game/npc/SHFollows.h"
 #include "game_traffic/TrafficFixture.h"
@@ -164,6 +167,48 @@ TEST_F(AttackerTest, MainAttackerFallsAtExactlyTheThirtySixthHitAndIgnoresHitsDu
     EXPECT_EQ(InteractiveData::howManySootsToFreez, 0);
     hit(1);
     EXPECT_EQ(InteractiveData::howManySootsToFreez, 1);
+}
+
+TEST_F(AttackerTest, TheStunnedCopyWritesForwardThenBackwardThenLiesStillAndRepeats) {
+    GameObject* go = Make("Stunned");
+    auto* anim = go->AddComponent<Animation>();
+    // "Hurts" slides the object 0 -> 1 m along x over the clip's 4.033 s, so x shows which way it plays.
+    anim->AddClip(animtest::MoveClip("Hurts", "", {0, 0, 0}, {1, 0, 0}, DisabledSH::kHurtLength, WrapMode::Once));
+    go->AddComponent<DisabledSH>();
+    const float pause = DisabledSH::kPause, length = DisabledSH::kHurtLength;
+    struct Row {
+        float at;      // s since start
+        int speed;     // 0: not playing yet
+        int movement;  // sign of x's change over the next 0.2 s
+    };
+    const Row rows[] = {
+        {pause * 0.5f, 0, 0},                       // the first pause
+        {pause + length * 0.5f, 1, 1},              // forward
+        {pause + length * 1.5f, -1, -1},            // backward from the clip's end
+        {pause * 1.5f + length * 2, -1, 0},         // lying still after the backward pass
+        {pause * 2 + length * 2.5f, 1, 1},          // forward again
+        {pause * 2 + length * 3.5f, -1, -1},
+    };
+    float now = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << "at " << r.at << " s");
+        while (now < r.at) {
+            Step();
+            now += 1.0f / 60.0f;
+        }
+        if (r.speed == 0) {
+            EXPECT_FALSE(anim->IsPlaying("Hurts"));
+        } else {
+            EXPECT_FLOAT_EQ((*anim)["Hurts"].speed, float(r.speed));
+        }
+        const float x0 = go->transform()->localPosition().x;
+        Step(12);
+        now += 12.0f / 60.0f;
+        const float dx = go->transform()->localPosition().x - x0;
+        if (r.movement == 0) EXPECT_NEAR(dx, 0.f, 1e-4f);
+        else EXPECT_NEAR(dx, r.movement * 0.2f / length, 0.01f);
+    }
+    EXPECT_FALSE(log.HasDiagnosticContaining("DisabledSH"));
 }
 
 }  // namespace
