@@ -109,10 +109,8 @@ TEST_P(ChainLeg, TheTargetIsReachedThroughThePlayersInputAndTheChainMovesOn) {
     ASSERT_TRUE(Reach(k)) << stuck.str();
 
     EXPECT_EQ(CommonActions::objConter, k + 1);
-    if (k < last) {
-        EXPECT_FALSE(target->CompareTag("Objective"));
-        EXPECT_TRUE(story->allObjectives[k + 1]->CompareTag("Objective"));
-    }
+    EXPECT_FALSE(target->CompareTag("Objective"));
+    EXPECT_TRUE(story->allObjectives[k + 1]->CompareTag("Objective")) << "the next beacon (after the last: the pier)";
     Frames(60);
     engine::Animation* panel = story->allDescs[CommonActions::kFirstDescription + k + 1].get();
     ASSERT_NE(panel, nullptr);
