@@ -1,8 +1,9 @@
-// level1's hostiles met through the player's own input, headless, in its own data folder: out
-// of the alley and across the street to where the gunman of the block's west side strolls. It
-// notices the brawler, stands and shoots from its attack distance, reloads after its ten seconds,
-// and runs after the player when it steps out of that distance; every bullet that finds the
-// player costs one point of health.
+// level1's hostiles and breakable props met through the player's own input, headless, each run
+// in its own data folder. Out of the alley and across the street to where the gunman of the
+// block's west side strolls: it notices the brawler, stands and shoots from its attack distance,
+// reloads after its ten seconds, and runs after the player when it steps out of that distance;
+// every bullet that finds the player costs one point of health. And along the cross alley to
+// the block's east pavement, where the brawler at a run knocks into a barrel and breaks it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -86,6 +87,33 @@ TEST(Level1EnemiesRun, AGunmanSeesTheBrawlerShootsItAndRunsAfterIt) {
         ASSERT_TRUE(cop) << k;
         EXPECT_EQ((*cop)["ActivationDistance"], -20.f) << k;
     }
+}
+
+// North up the alley, east along the cross alley to the block's east pavement, then south at a
+// run straight into the barrel standing there.
+const char* const kRunIntoTheBarrel =
+    "8.3s axis Vertical 1\n8.3s press Run\n"
+    "11.4s axis Vertical 0\n11.4s axis Horizontal 1\n"
+    "14s axis Horizontal 0\n14s axis Vertical -1\n";
+
+bool HasRoot(const nlohmann::json& dump, const std::string& name) { return Object(dump, name) != nullptr; }
+
+TEST(Level1EnemiesRun, TheBrawlerAtARunBreaksABarrelWhosePiecesGoTenSecondsLater) {
+    fs::remove_all(Folder() / "data");
+    Ran broken = e2e::Play(Folder(), "--scene level1 --frames 1000", kRunIntoTheBarrel);
+    ASSERT_EQ(broken.exitCode, 0);
+    ASSERT_TRUE(broken.dump.is_object());
+    EXPECT_FALSE(HasRoot(broken.dump, "Breakables/Destructible 1")) << "the whole barrel is gone";
+    const nlohmann::json* pieces = Object(broken.dump, "barrel Fractured(Clone)");
+    ASSERT_TRUE(pieces) << "its broken version stands in its place";
+    EXPECT_NEAR((*pieces)["position"][0].get<float>(), 92.f, 0.1f);
+    EXPECT_NEAR((*pieces)["position"][2].get<float>(), 16.64f, 0.1f);
+    EXPECT_TRUE(HasRoot(broken.dump, "Breakables/Destructible 13")) << "the barrel up the pavement stands";
+
+    Ran later = e2e::Play(Folder(), "--scene level1 --frames 1560", kRunIntoTheBarrel);
+    ASSERT_EQ(later.exitCode, 0);
+    EXPECT_FALSE(HasRoot(later.dump, "barrel Fractured(Clone)")) << "the pieces went after their ten seconds";
+    EXPECT_FALSE(HasRoot(later.dump, "Breakables/Destructible 1"));
 }
 
 }  // namespace
