@@ -189,12 +189,15 @@ protected:
     // Walks up to the motorcycle and gets on.
     bool MountBike(Vehicle* bike) {
         const engine::Vector3 at = bike->transform()->position();
-        if (!FollowRoute(at - bike->transform()->right() * 1.4f, 0.8f)) return false;
-        for (int tries = 0; tries < 40 && !Player()->ToEnterVehicle; ++tries) {
+        // Up to the motorcycle over the mesh, then straight at it into its area.
+        if (!FollowRoute(at, 3.f)) return false;
+        engine::InputFeed::VirtualButtonDown("Run");
+        for (int tries = 0; tries < 150 && !Player()->ToEnterVehicle; ++tries) {
             Push(at);
             Frames(1);
         }
         LetGo();
+        engine::InputFeed::VirtualButtonUp("Run");
         TapButton("Interact");
         Frames(20);
         if (!Player()->IsDriving) stuck << "could not get on the motorcycle at (" << At().x << ", " << At().z << ")";
