@@ -132,6 +132,7 @@ void AutoPlayer::ChangedScene(const std::string& name) {
         // A retry reloads the same level: that is not a level started anew.
         if (name != lastLevel_ || !retrying_) {
             ++levelsStarted_;
+            levelRuns_.push_back({name});
             levelDeaths_ = 0;
             checkpointsThisLevel_ = 0;
         }
@@ -321,6 +322,15 @@ nlohmann::json AutoPlayer::Report() const {
     r["failed"] = failed_;
     r["deaths"] = deaths_;
     r["gave_up_on"] = gaveUp_;
+    nlohmann::json levels = nlohmann::json::array();
+    for (const LevelRun& l : levelRuns_)
+        levels.push_back({{"scene", l.scene},
+                          {"objectives_reached", l.objectivesReached},
+                          {"checkpoints_cleared", l.checkpoints},
+                          {"deaths", l.deaths},
+                          {"completed", l.completed},
+                          {"gave_up_on", l.gaveUpOn}});
+    r["levels"] = levels;
     r["rides"] = ridesTaken_;
     r["shots"] = shots_;
     r["armed"] = armed_;

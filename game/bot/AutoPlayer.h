@@ -135,6 +135,16 @@ private:
     double objectiveSince_ = 0;      // s, when the last target was reached or the level began
     std::string givenUpOn_;          // the target it could not find a way to ("" = none)
     std::vector<std::string> gaveUp_;  // every such target, for the report
+    // One entry per level started from the menu, for the report.
+    struct LevelRun {
+        std::string scene;
+        int objectivesReached = 0;  // the best attempt
+        int checkpoints = 0;
+        int deaths = 0;
+        bool completed = false;
+        std::string gaveUpOn;
+    };
+    std::vector<LevelRun> levelRuns_;
     std::vector<int> pagesSeen_;
     int lastPage_ = -1;
     engine::NavMeshPath path_;

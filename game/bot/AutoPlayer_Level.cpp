@@ -116,6 +116,7 @@ void AutoPlayer::NoteObjective() {
     // after them is a target reached. A retry counts afresh; the report keeps the best attempt.
     const int reached = static_cast<int>(panelsSeen_.size()) - 2;
     objectivesReached_ = std::max(objectivesReached_, reached);
+    if (!levelRuns_.empty()) levelRuns_.back().objectivesReached = std::max(levelRuns_.back().objectivesReached, reached);
     objectiveSince_ = time_;
     path_.ClearCorners();
     planTime_ = -100;
@@ -142,8 +143,11 @@ void AutoPlayer::Level() {
             failed_ = true;
             ++deaths_;
             ++levelDeaths_;
+            if (!levelRuns_.empty()) ++levelRuns_.back().deaths;
         }
         if (page == 7 && checkpointsThisLevel_++ == 0) ++levelsCleared_;
+        if (page == 7 && !levelRuns_.empty()) ++levelRuns_.back().checkpoints;
+        if (page == 8 && !levelRuns_.empty()) levelRuns_.back().completed = true;
         lastPage_ = page;
     }
     NoteObjective();
@@ -158,6 +162,7 @@ void AutoPlayer::Level() {
         if (givenUpOn_.empty()) {
             givenUpOn_ = lastTitle_.empty() ? "the level" : lastTitle_;
             gaveUp_.push_back(givenUpOn_);
+            if (!levelRuns_.empty()) levelRuns_.back().gaveUpOn = givenUpOn_;
         }
         ReleasePad();
         TapLabel("II");

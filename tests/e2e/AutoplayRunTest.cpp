@@ -78,20 +78,24 @@ bool Has(const nlohmann::json& list, const nlohmann::json& value) {
 
 }  // namespace
 
-TEST(AutoplayRun, FromTheFrontPanelThroughLevel1ToTheCheckpointThenBuysAGun) {
+TEST(AutoplayRun, FromTheFrontPanelThroughLevel1ToTheCheckpointThenBuysAGunAndPlaysLevel2) {
     if (kSanitized) GTEST_SKIP() << "minutes of game time: too slow under the sanitizers; the soak covers them";
     // Adverts fill, so the results page's rewarded advert and the menu's coin adverts pay.
-    Ran r = Bot("--autoplay 1 --seed 1");
+    Ran r = Bot("--autoplay 2 --seed 1");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_TRUE(r.summary.contains("autoplay")) << r.summary.dump();
     const nlohmann::json& a = r.summary["autoplay"];
     SCOPED_TRACE(a.dump());
-    EXPECT_EQ(a["levels_started"], 1);
-    EXPECT_EQ(a["level"], "level1");
+    EXPECT_EQ(a["levels_started"], 2);
+    ASSERT_EQ(a["levels"].size(), 2u);
+    const nlohmann::json& first = a["levels"][0];
+    const nlohmann::json& second = a["levels"][1];
+    EXPECT_EQ(first["scene"], "level1");
+    EXPECT_EQ(second["scene"], "level2");
     // The alley, the park and the warehouse: the third target clears the level.
-    EXPECT_GE(a["objectives_reached"].get<int>(), 3);
-    EXPECT_GE(a["checkpoints_cleared"].get<int>(), 1);
-    EXPECT_GE(a["levels_cleared"].get<int>(), 1);
+    EXPECT_GE(first["objectives_reached"].get<int>(), 3);
+    EXPECT_GE(first["checkpoints_cleared"].get<int>(), 1);
+    EXPECT_GE(second["objectives_reached"].get<int>(), 1);
     const nlohmann::json& titles = a["descriptions"];
     ASSERT_GE(titles.size(), 4u);
     EXPECT_EQ(titles[0], "BIG CITY BRAWLER");
@@ -101,15 +105,13 @@ TEST(AutoplayRun, FromTheFrontPanelThroughLevel1ToTheCheckpointThenBuysAGun) {
     // The cleared notice, then the results page it continued from.
     EXPECT_TRUE(Has(a["pages"], 7));
     EXPECT_TRUE(Has(a["pages"], 3));
-    // Back in the menu with a gun bought: the first locked one costs 1000 coins.
+    // Between the levels a gun bought: the first locked one costs 1000 coins.
     EXPECT_EQ(r.summary["scene"], "main_menu");
-    ASSERT_EQ(a["bought"].size(), 1u);
+    ASSERT_GE(a["bought"].size(), 1u);
     EXPECT_EQ(a["bought"][0], "weapon for 1000");
     EXPECT_GT(a["adverts_watched"].get<int>(), 0);
     EXPECT_EQ(Stored("Weapon Bought1"), 1);
-    const int coins = Stored("Sikka");
-    EXPECT_GE(coins, 0);
-    EXPECT_LT(coins, 1000) << "the bot shops only until it has bought one thing";
+    EXPECT_GE(Stored("Sikka"), 0);
 }
 
 TEST(AutoplayRun, TheBotTapsItsWayFromTheFrontPanelToTheLevelPage) {
