@@ -127,6 +127,7 @@ void AutoPlayer::ChangedScene(const std::string& name) {
     ++sceneLoads_;
     path_.ClearCorners();
     partialSince_ = -1;
+    climbUntil_ = 0;
     lastPage_ = -1;
     if (GameManagerAndUI::Instance()) {
         // A retry reloads the same level: that is not a level started anew.
@@ -333,6 +334,7 @@ nlohmann::json AutoPlayer::Report() const {
     r["levels"] = levels;
     r["rides"] = ridesTaken_;
     r["shots"] = shots_;
+    r["climbs"] = climbs_;
     r["armed"] = armed_;
     r["guns_missed"] = gunsMissed_;
     r["punches"] = punches_;

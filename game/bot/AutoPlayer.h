@@ -81,6 +81,9 @@ private:
     bool TakeGun();
     bool EstimateTarget(engine::Vector3& out) const;
     void Replan(const engine::Vector3& goal);
+    // A way up to a raised goal over floors seen about it, for where the mesh stops short
+    // (AutoPlayer_Climb.cpp). out: corners from `from` to `goal`.
+    bool FindClimb(const engine::Vector3& from, const engine::Vector3& goal, std::vector<engine::Vector3>& out) const;
     void Unstick();
     void ReleasePad();
     void Pad(int button, bool down);
@@ -154,6 +157,8 @@ private:
     double detourUntil_ = 0;
     engine::Vector3 planGoal_;
     double planTime_ = -100;
+    double climbUntil_ = 0;     // s; the path is a climb over floors seen, kept till then
+    double climbTried_ = -100;  // s, the last look for one
     double partialSince_ = -1;  // s, since when paths end short of the goal (-1: they reach it)
     engine::Vector3 progressAt_;
     double progressTime_ = 0;
@@ -163,6 +168,7 @@ private:
     int ridesTaken_ = 0;
     double interactTime_ = -100;
     int shots_ = 0;
+    int climbs_ = 0;  // ways up found over floors seen, where the mesh had none
     int punches_ = 0;
     bool armed_ = false;
     double gunSince_ = -1;           // s, when it went for the gun in view (-1: not after one)

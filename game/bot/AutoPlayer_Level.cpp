@@ -224,6 +224,14 @@ bool AutoPlayer::EstimateTarget(Vector3& out) const {
     const Ray ray = cam->ScreenPointToRay(Vector3(at.x, Mathf::Clamp(at.y, 0.f, h), 0));
     const float feet = GameManagerAndUI::mainPlayer->transform()->position().y;
     const Vector3 d = ray.direction();
+    // The beacon itself in view under the pointer: that is where it stands, whatever floor.
+    RaycastHit seen;
+    if (Physics::Raycast(ray.origin(), d, seen, 400.f, Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore) &&
+        seen.gameObject && seen.gameObject->CompareTag("Objective")) {
+        out = seen.gameObject->transform()->position();
+        out = Vector3(seen.point.x, out.y, seen.point.z);
+        return true;
+    }
     if (d.y < -0.01f) {
         const float t = (feet + 0.1f - ray.origin().y) / d.y;
         if (t > 0 && t < 400.f) {
@@ -248,6 +256,26 @@ void AutoPlayer::Replan(const Vector3& goal) {
     if (NavMesh::SamplePosition(goal, near, 12.f, NavMesh::AllAreas)) to = near.position;
     NavMeshPath p;
     const bool found = NavMesh::CalculatePath(from, to, NavMesh::AllAreas, p);
+    // Short of a raised target close by: look for the stairs the mesh does not have.
+    if (found && p.status == NavMeshPathStatus::PathPartial && !p.corners.empty() && time_ - climbTried_ > 2.0) {
+        const Vector3 end = p.corners.back();
+        if (to.y - end.y > 1.0f && Vector3::Distance(Flat(end), Flat(to)) < 15.f) {
+            climbTried_ = time_;
+            std::vector<Vector3> climb;
+            if (FindClimb(from, to, climb)) {
+                path_.ClearCorners();
+                path_.corners = climb;
+                path_.status = NavMeshPathStatus::PathComplete;
+                corner_ = 1;
+                planGoal_ = goal;
+                planTime_ = time_;
+                climbUntil_ = time_ + 25.0;
+                ++climbs_;
+                partialSince_ = -1;
+                return;
+            }
+        }
+    }
     if (found && p.corners.size() >= 2) {
         path_ = p;
         corner_ = 1;
@@ -413,7 +441,8 @@ void AutoPlayer::Walk() {
     RectTransform* pointer = story && story->pointerImg ? RectTransform::Of(story->pointerImg->gameObject()) : nullptr;
     const bool seen = EstimateTarget(goal);
     if (pointer) TurnCameraToward(pointer->GetScreenRect().center());
-    if (!rideWanted_ && seen && (time_ - planTime_ > kReplanEvery || path_.corners.empty())) Replan(goal);
+    const bool climbing = time_ < climbUntil_ && corner_ < path_.corners.size();
+    if (!rideWanted_ && seen && !climbing && (time_ - planTime_ > kReplanEvery || path_.corners.empty())) Replan(goal);
     if (!seen && path_.corners.empty()) {
         // Nothing to go by yet: stand and turn the view toward the pointer.
         SteerToward(at, false);
