@@ -128,6 +128,10 @@ void AutoPlayer::ChangedScene(const std::string& name) {
     path_.ClearCorners();
     partialSince_ = -1;
     climbUntil_ = 0;
+    advertOverlay_ = nullptr;
+    nextOverlayLook_ = 0;
+    guns_.clear();
+    nextGunLook_ = 0;
     lastPage_ = -1;
     if (GameManagerAndUI::Instance()) {
         // A retry reloads the same level: that is not a level started anew.
@@ -188,7 +192,12 @@ void AutoPlayer::RandomTouch() {
 }
 
 bool AutoPlayer::AdvertShowing() {
-    AdvertOverlay* overlay = FindObjectOfType<AdvertOverlay>();
+    // A walk over the whole scene: once a second is often enough to find the overlay.
+    if (!advertOverlay_ && frame_ >= nextOverlayLook_) {
+        advertOverlay_ = Ref<AdvertOverlay>(FindObjectOfType<AdvertOverlay>());
+        nextOverlayLook_ = frame_ + 60;
+    }
+    AdvertOverlay* overlay = advertOverlay_.get();
     if (!overlay || !overlay->panel || !overlay->panel->activeInHierarchy()) return false;
     // A player waits for the countdown to end, so a rewarded advert pays.
     const std::string line = overlay->countdown ? overlay->countdown->text : "";

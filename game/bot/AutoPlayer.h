@@ -28,6 +28,8 @@ namespace engine {
 class GameObject;
 class Scene;
 }  // namespace engine
+class AdvertOverlay;
+class Weapon;
 
 class AutoPlayer {
 public:
@@ -173,6 +175,11 @@ private:
     bool armed_ = false;
     double gunSince_ = -1;           // s, when it went for the gun in view (-1: not after one)
     std::vector<engine::Ref<engine::GameObject>> gunsPassed_;  // guns it could not take, this level
+    // Looked up by walking the scene, so not every frame.
+    engine::Ref<AdvertOverlay> advertOverlay_;
+    uint64_t nextOverlayLook_ = 0;
+    std::vector<engine::Ref<Weapon>> guns_;
+    uint64_t nextGunLook_ = 0;
     int gunsMissed_ = 0;
     std::string lastTitle_;
     std::string lastPanel_;

@@ -317,7 +317,14 @@ bool AutoPlayer::TakeGun() {
     const Vector3 at = GameManagerAndUI::mainPlayer->transform()->position();
     Weapon* gun = nullptr;
     float best = kSeeGuns;
-    for (Weapon* w : FindObjectsOfType<Weapon>()) {
+    if (frame_ >= nextGunLook_) {
+        guns_.clear();
+        for (Weapon* w : FindObjectsOfType<Weapon>()) guns_.emplace_back(w);
+        nextGunLook_ = frame_ + 60;
+    }
+    for (const Ref<Weapon>& ref : guns_) {
+        Weapon* w = ref.get();
+        if (!w) continue;
         GameObject* go = w->gameObject();
         if (go->layer() != kLooseGunLayer || !go->activeInHierarchy()) continue;
         if (std::find(gunsPassed_.begin(), gunsPassed_.end(), Ref<GameObject>(go)) != gunsPassed_.end()) continue;

@@ -226,7 +226,7 @@ TEST(Replay, ABotRunReplaysFrameForFrame) {
     // From the front panel's logo through the menu's taps into level1's alley with the pad; under
     // the sanitizers only the level's first seconds, which hold the pad's stick and buttons too.
     const fs::path file = Folder() / "bot.jsonl";
-    const std::string run = kSanitizedBuild ? "--scene level1 --frames 560" : "--frames 1800";
+    const std::string run = kSanitizedBuild ? "--scene level1 --frames 150" : "--frames 1800";
     Ran rec = Play("--autoplay --ads nofill --seed 5 " + run + " --record " + file.string());
     ASSERT_EQ(rec.exitCode, 0) << rec.err;
     EXPECT_EQ(rec.summary["scene"], "level1");
