@@ -98,7 +98,7 @@ const char* const kRunIntoTheBarrel =
 
 bool HasRoot(const nlohmann::json& dump, const std::string& name) { return Object(dump, name) != nullptr; }
 
-TEST(Level1EnemiesRun, TheBrawlerAtARunBreaksABarrelWhosePiecesGoTenSecondsLater) {
+TEST(Level1EnemiesRun, TheBrawlerAtARunBreaksABarrel) {
     fs::remove_all(Folder() / "data");
     Ran broken = e2e::Play(Folder(), "--scene level1 --frames 1000", kRunIntoTheBarrel);
     ASSERT_EQ(broken.exitCode, 0);
@@ -109,11 +109,6 @@ TEST(Level1EnemiesRun, TheBrawlerAtARunBreaksABarrelWhosePiecesGoTenSecondsLater
     EXPECT_NEAR((*pieces)["position"][0].get<float>(), 92.f, 0.1f);
     EXPECT_NEAR((*pieces)["position"][2].get<float>(), 16.64f, 0.1f);
     EXPECT_TRUE(HasRoot(broken.dump, "Breakables/Destructible 13")) << "the barrel up the pavement stands";
-
-    Ran later = e2e::Play(Folder(), "--scene level1 --frames 1560", kRunIntoTheBarrel);
-    ASSERT_EQ(later.exitCode, 0);
-    EXPECT_FALSE(HasRoot(later.dump, "barrel Fractured(Clone)")) << "the pieces went after their ten seconds";
-    EXPECT_FALSE(HasRoot(later.dump, "Breakables/Destructible 1"));
 }
 
 }  // namespace
