@@ -195,6 +195,11 @@ void Animation::Rewind(std::string_view clipName) {
 }
 
 void Animation::Start() {
+    // A scene that lists clips and asks for automatic play but names no default clip gets
+    // nothing played at all; say so, because the object then simply sits still.
+    if (playAutomatically && !clip.asset && !clips.empty() && !isPlaying())
+        Diag::Warning(Label() + ": playAutomatically is set but 'clip' names no default clip, so nothing plays at start "
+                                "(set 'clip' to one of 'clips', or playAutomatically to false)");
     if (playAutomatically && clip.asset && !isPlaying()) Play();
 }
 

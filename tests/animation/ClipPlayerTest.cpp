@@ -122,6 +122,15 @@ TEST_F(ClipPlayerTest, SceneDataNamesClipsAndPlaysTheDefaultAutomatically) {
     EXPECT_NEAR(panel->transform()->localScale().y, 1.0f, 1e-5f);
     EXPECT_FALSE(panel->GetComponent<Animation>()->isPlaying());
     EXPECT_TRUE(panel->GetComponent<Animation>()->GetClip("Desc FadeIn"));
+
+    // The same clip only listed: nothing can play by itself, and the scene is told so by name.
+    ok = Load(R"({"objects": [{"name": "Black Screen", "components": [
+        {"type": "Animation", "fields": {"clips": ["clips/fade.json"], "playAutomatically": true}}]}]})");
+    ASSERT_TRUE(ok) << engine::SceneManager::lastError();
+    Step(2);
+    EXPECT_TRUE(log.HasDiagnosticContaining("Black Screen"));
+    EXPECT_TRUE(log.HasDiagnosticContaining("names no default clip"));
+    EXPECT_FALSE(scene->Find("Black Screen")->GetComponent<Animation>()->isPlaying());
 }
 
 }  // namespace
