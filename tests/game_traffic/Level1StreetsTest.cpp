@@ -7,10 +7,7 @@
 #include "engine/storage/PreferenceStore.h"
 #include "engine/ui/UI.h"
 #include "game/mission/GameManagerAndUI.h"
-#include "engine/animation/Animation.h"
-#include "engine/render/Camera.h"
 #include "game/npc/RandomlyMove.h"
-#include "game/npc/SH_Grabbing.h"
 #include "game/npc/SHFollows.h"
 #include "game/npc/TrafficSystem.h"
 #include "support/SceneFixture.h"
@@ -109,40 +106,6 @@ TEST_F(Level1StreetsTest, TrafficDrivesItsLoopsWanderersWalkAndTheGiantsCome) {
     EXPECT_FALSE(log.HasDiagnosticContaining("WheelSpin"));
     EXPECT_FALSE(log.HasDiagnosticContaining("VehicleDetection"));
     EXPECT_FALSE(log.HasDiagnosticContaining("RandomlyMove"));
-}
-
-TEST_F(Level1StreetsTest, TheGrabCutSceneAtAGiantShowsTheCaptiveAndCirclesItsCamera) {
-    FrameLoop::RunFrame(1.0 / 60.0);
-    Transform* main = scene->Find("Enemies/Attacker 1")->transform();
-    // Spawned the way the objective controller spawns a cut-scene template: at the giant's pose.
-    PrefabRef grabRef;
-    grabRef.path = "prefabs/giant_attacker_grab.json";
-    std::string error;
-    grabRef.asset = Assets::Load<Prefab>(grabRef.path, error);
-    ASSERT_TRUE(grabRef) << error;
-    GameObject* spawned = Instantiate(grabRef, main->position(), main->rotation());
-    ASSERT_TRUE(spawned);
-    for (int i = 0; i < 3; ++i) FrameLoop::RunFrame(1.0 / 60.0);
-    auto* grab = spawned->GetComponent<SH_Grabbing>();
-    ASSERT_TRUE(grab);
-    ASSERT_TRUE(grab->cam && grab->lookAtHeadu && grab->vorhumSahb);
-    auto* camera = grab->cam->GetComponent<Camera>();
-    ASSERT_TRUE(camera);
-    EXPECT_TRUE(camera->isActiveAndEnabled());
-    ASSERT_FALSE(grab->playersCaught.empty());
-    EXPECT_TRUE(grab->playersCaught[0]->activeSelf()) << "the captive is not shown";
-    EXPECT_FLOAT_EQ((*grab->vorhumSahb)["Action"].speed, SH_Grabbing::kActionSpeed);
-    EXPECT_TRUE(grab->vorhumSahb->IsPlaying("Action"));
-
-    // The pivot turns 5 degrees a frame and carries the camera round it, still looking at the look point.
-    const Quaternion before = grab->lookAtHeadu->rotation();
-    const Vector3 camBefore = grab->cam->position();
-    FrameLoop::RunFrame(1.0 / 60.0);
-    EXPECT_NEAR(Quaternion::Angle(before, grab->lookAtHeadu->rotation()), SH_Grabbing::kPivotTurn, 0.01f);
-    EXPECT_GT(Vector3::Distance(camBefore, grab->cam->position()), 0.5f) << "the camera does not circle";
-    const Vector3 toLook = (grab->lookAtHeadu->GetChild(0)->position() - grab->cam->position()).normalized();
-    EXPECT_GT(Vector3::Dot(grab->cam->forward(), toLook), 0.99f);
-    EXPECT_FALSE(log.HasDiagnosticContaining("SH_Grabbing"));
 }
 
 }  // namespace

@@ -695,10 +695,13 @@ Clip Smash(const Solver& s) {
     return Make("Action", "action", 1.6f, false, FromKeys(s, k));
 }
 
+// One writhe lasts as long as the stunned giant's hurt loop plays it one way (4.033 s), so the
+// loop's turn back from the end meets the same pose; the head shakes in whole cycles for that.
 Clip Hurts(const Solver& s) {
-    return Make("Hurts", "hurts", 2.0f, true, [&s](float t, Pose& p) {
-        float w = std::sin(2.0f * kPi * t / 2.0f);
-        float shake = std::sin(2.0f * kPi * t * 2.0f);
+    const float length = 4.033f;
+    return Make("Hurts", "hurts", length, true, [&s, length](float t, Pose& p) {
+        float w = std::sin(2.0f * kPi * t / length);
+        float shake = std::sin(2.0f * kPi * t * 8.0f / length);
         p = Standing(s, 0.18f, 25.0f + 5.0f * w, 8.0f * w);
         s.Set(p, "Head", 10.0f, 25.0f * shake, 8.0f * w);
         s.Arm(p, -1, s.ChestPoint(p, {-0.06f, 0.26f, 0.16f}), Vector3(-1, -0.5f, 0));
