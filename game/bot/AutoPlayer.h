@@ -85,7 +85,9 @@ private:
     void Replan(const engine::Vector3& goal);
     // A way up to a raised goal over floors seen about it, for where the mesh stops short
     // (AutoPlayer_Climb.cpp). out: corners from `from` to `goal`.
-    bool FindClimb(const engine::Vector3& from, const engine::Vector3& goal, std::vector<engine::Vector3>& out) const;
+    // down: the way off a raised floor the mesh does not join to the rest, to where it leads on.
+    bool FindClimb(const engine::Vector3& from, const engine::Vector3& goal, std::vector<engine::Vector3>& out,
+                   bool down = false) const;
     void Unstick();
     void ReleasePad();
     void Pad(int button, bool down);

@@ -2,11 +2,13 @@
 // out, say), the bot looks at the ground about the target as a player does: where there is a
 // floor to stand on with room for the body above it, and which neighbouring spots are no more
 // than a step apart. A breadth-first walk over those spots from the player's feet finds the way
-// up; the mesh takes over again once the player stands on the target's floor.
+// up; the mesh takes over again once the player stands on the target's floor. Stranded up there
+// afterwards, the same look finds the way back down.
 #include <algorithm>
 #include <cmath>
 #include <deque>
 
+#include "engine/navigation/Navigation.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -27,8 +29,11 @@ constexpr float kBody = 0.35f;       // m, the radius kept clear at the body's m
 
 }  // namespace
 
-bool AutoPlayer::FindClimb(const Vector3& from, const Vector3& goal, std::vector<Vector3>& out) const {
-    float x0 = goal.x - kAround, x1 = goal.x + kAround, z0 = goal.z - kAround, z1 = goal.z + kAround;
+bool AutoPlayer::FindClimb(const Vector3& from, const Vector3& goal, std::vector<Vector3>& out, bool down) const {
+    // Up: about the goal. Down: about the player, to the nearest floor well below that is on the
+    // mesh.
+    const Vector3 centre = down ? from : goal;
+    float x0 = centre.x - kAround, x1 = centre.x + kAround, z0 = centre.z - kAround, z1 = centre.z + kAround;
     x0 = std::min(x0, from.x - 2.f);
     x1 = std::max(x1, from.x + 2.f);
     z0 = std::min(z0, from.z - 2.f);
@@ -36,7 +41,8 @@ bool AutoPlayer::FindClimb(const Vector3& from, const Vector3& goal, std::vector
     if (x1 - x0 > kMaxSide || z1 - z0 > kMaxSide) return false;
     const int nx = static_cast<int>((x1 - x0) / kCell) + 1, nz = static_cast<int>((z1 - z0) / kCell) + 1;
     // Looked at from just over the target's floor, under any roof above it.
-    const float top = std::max(from.y, goal.y) + kHeadroom + 0.5f;
+    const float top = (down ? from.y : std::max(from.y, goal.y)) + kHeadroom + 0.5f;
+    const float bottom = down ? from.y - 6.f : std::min(from.y, goal.y);
     const LayerMask ground = Physics::kDefaultRaycastLayers;
     std::vector<float> height(static_cast<size_t>(nx * nz), -1e9f);
     auto at = [&](int i, int k) { return Vector3(x0 + i * kCell, 0, z0 + k * kCell); };
@@ -47,7 +53,7 @@ bool AutoPlayer::FindClimb(const Vector3& from, const Vector3& goal, std::vector
             // player's own limbs, passers-by, a car).
             const RaycastHit* floor = nullptr;
             const std::vector<RaycastHit> hits =
-                Physics::RaycastAll(Vector3(p.x, top, p.z), Vector3(0, -1, 0), top - std::min(from.y, goal.y) + 1.f, ground,
+                Physics::RaycastAll(Vector3(p.x, top, p.z), Vector3(0, -1, 0), top - bottom + 1.f, ground,
                                     QueryTriggerInteraction::Ignore);
             for (const RaycastHit& h : hits) {
                 if (h.rigidbody) continue;
@@ -99,14 +105,25 @@ bool AutoPlayer::FindClimb(const Vector3& from, const Vector3& goal, std::vector
             open.push_back(c);
         }
     int reached = -1;
+    int meshTries = 0;
     while (!open.empty() && reached < 0) {
         const int c = open.front();
         open.pop_front();
         const int i = c % nx, k = c / nx;
         const Vector3 p = at(i, k);
-        if (std::hypot(p.x - goal.x, p.z - goal.z) < 1.0f && std::abs(height[c] - goal.y) < 0.5f) {
+        if (!down && std::hypot(p.x - goal.x, p.z - goal.z) < 1.0f && std::abs(height[c] - goal.y) < 0.5f) {
             reached = c;
             break;
+        }
+        if (down && height[c] < from.y - 1.5f && meshTries < 24) {
+            ++meshTries;
+            // Down on the mesh again; from there the mesh's way on (or the straight one where it
+            // stops short, as through a doorway) takes over.
+            NavMeshHit onMesh;
+            if (NavMesh::SamplePosition(Vector3(p.x, height[c], p.z), onMesh, 0.5f, NavMesh::AllAreas)) {
+                reached = c;
+                break;
+            }
         }
         const int di[4] = {1, -1, 0, 0}, dk[4] = {0, 0, 1, -1};
         for (int n = 0; n < 4; ++n) {
@@ -132,6 +149,10 @@ bool AutoPlayer::FindClimb(const Vector3& from, const Vector3& goal, std::vector
     for (size_t n = 1; n + 1 < cells.size(); ++n) {
         const Vector3 a = cells[n] - cells[n - 1], b = cells[n + 1] - cells[n];
         if (std::abs(a.x - b.x) > 1e-3f || std::abs(a.z - b.z) > 1e-3f) out.push_back(cells[n]);
+    }
+    if (down) {
+        out.push_back(cells.back());
+        return true;
     }
     out.push_back(goal);
     return true;

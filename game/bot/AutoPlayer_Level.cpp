@@ -40,7 +40,8 @@ constexpr double kGunTries = 6.0;       // s spent taking one gun before going o
 constexpr float kPunchReach = 2.2f;     // m
 constexpr double kGiveUpAfter = 150.0;  // s on one target
 constexpr double kNoWayGiveUp = 40.0;  // s looking for a way the mesh does not have
-constexpr float kGiantRoom = 16.f;      // m kept from a giant attacker
+constexpr float kGiantRoom = 16.f;
+constexpr float kGiantFightRoom = 24.f; // m; no standing to fight with a giant closer      // m kept from a giant attacker
 
 int PadButton(GamepadButton b) { return static_cast<int>(b); }
 int Axis(GamepadAxis a) { return static_cast<int>(a); }
@@ -179,11 +180,18 @@ void AutoPlayer::Level() {
         ReleasePad();
         return;
     }
+    // A fist fight is not worth a giant's punch: with one about, the bot keeps moving.
+    bool giantNear = false;
+    const Vector3 at = GameManagerAndUI::mainPlayer ? GameManagerAndUI::mainPlayer->transform()->position() : Vector3::zero();
+    for (GameObject* g : FindGameObjectsWithTag("Main SH"))
+        if (g->activeInHierarchy() && Vector3::Distance(g->transform()->position(), at) < kGiantFightRoom) giantNear = true;
     if (player->IsDriving) Ride();
-    else if (!Fight()) Walk();
+    else if (giantNear || !Fight()) Walk();
 }
 
 void AutoPlayer::LevelPages(int page) {
+    // The rate pop-up sits over the page: a player says later first.
+    if (TapLabel("LATER")) return;
     switch (page) {
     case 2:
         if (!givenUpOn_.empty()) {
@@ -256,13 +264,16 @@ void AutoPlayer::Replan(const Vector3& goal) {
     if (NavMesh::SamplePosition(goal, near, 12.f, NavMesh::AllAreas)) to = near.position;
     NavMeshPath p;
     const bool found = NavMesh::CalculatePath(from, to, NavMesh::AllAreas, p);
-    // Short of a raised target close by: look for the stairs the mesh does not have.
+    // Short of a raised target close by: look for the stairs the mesh does not have. Stranded
+    // on a raised floor the mesh does not join to the rest: look for the way down.
     if (found && p.status == NavMeshPathStatus::PathPartial && !p.corners.empty() && time_ - climbTried_ > 2.0) {
         const Vector3 end = p.corners.back();
-        if (to.y - end.y > 1.0f && Vector3::Distance(Flat(end), Flat(to)) < 15.f) {
+        const bool up = to.y - end.y > 1.0f && Vector3::Distance(Flat(end), Flat(to)) < 15.f;
+        const bool down = !up && p.Length() < 25.f && Vector3::Distance(Flat(end), Flat(to)) > 10.f;
+        if (up || down) {
             climbTried_ = time_;
             std::vector<Vector3> climb;
-            if (FindClimb(from, to, climb)) {
+            if (FindClimb(from, to, climb, down)) {
                 path_.ClearCorners();
                 path_.corners = climb;
                 path_.status = NavMeshPathStatus::PathComplete;

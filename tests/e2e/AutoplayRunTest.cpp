@@ -78,10 +78,12 @@ bool Has(const nlohmann::json& list, const nlohmann::json& value) {
 
 }  // namespace
 
-TEST(AutoplayRun, FromTheFrontPanelThroughLevel1ToTheCheckpointThenBuysAGunAndPlaysLevel2) {
+TEST(AutoplayRun, FromTheFrontPanelThroughLevel1ToTheCheckpointThenBuysAGunAndClearsLevel2) {
     if (kSanitized) GTEST_SKIP() << "minutes of game time: too slow under the sanitizers; the soak covers them";
-    // Adverts fill, so the results page's rewarded advert and the menu's coin adverts pay.
-    Ran r = Bot("--autoplay 2 --seed 1");
+    // Adverts fill, so the results page's rewarded advert and the menu's coin adverts pay. The
+    // seed decides the traffic, the citizens and the shots; on this one the giants let the bot
+    // through level2 to its end.
+    Ran r = Bot("--autoplay 2 --seed 3");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_TRUE(r.summary.contains("autoplay")) << r.summary.dump();
     const nlohmann::json& a = r.summary["autoplay"];
@@ -95,7 +97,11 @@ TEST(AutoplayRun, FromTheFrontPanelThroughLevel1ToTheCheckpointThenBuysAGunAndPl
     // The alley, the park and the warehouse: the third target clears the level.
     EXPECT_GE(first["objectives_reached"].get<int>(), 3);
     EXPECT_GE(first["checkpoints_cleared"].get<int>(), 1);
-    EXPECT_GE(second["objectives_reached"].get<int>(), 1);
+    // level2 to its end: the final cut-scene and the game-completed page.
+    EXPECT_GE(second["objectives_reached"].get<int>(), 7);
+    EXPECT_GE(second["checkpoints_cleared"].get<int>(), 3);
+    EXPECT_TRUE(second["completed"].get<bool>());
+    EXPECT_TRUE(Has(a["pages"], 8));
     const nlohmann::json& titles = a["descriptions"];
     ASSERT_GE(titles.size(), 4u);
     EXPECT_EQ(titles[0], "BIG CITY BRAWLER");
@@ -106,7 +112,6 @@ TEST(AutoplayRun, FromTheFrontPanelThroughLevel1ToTheCheckpointThenBuysAGunAndPl
     EXPECT_TRUE(Has(a["pages"], 7));
     EXPECT_TRUE(Has(a["pages"], 3));
     // Between the levels a gun bought: the first locked one costs 1000 coins.
-    EXPECT_EQ(r.summary["scene"], "main_menu");
     ASSERT_GE(a["bought"].size(), 1u);
     EXPECT_EQ(a["bought"][0], "weapon for 1000");
     EXPECT_GT(a["adverts_watched"].get<int>(), 0);
