@@ -27,6 +27,7 @@ struct EnemyTemplates {
     const PrefabRef* weaponPrefab = nullptr;
     GameObject* weaponObject = nullptr;
     const SceneEvent* onEnemyDead = nullptr;
+    const int* isCitizen = nullptr;
 };
 
 template <class T>
@@ -53,6 +54,7 @@ EnemyTemplates FindTemplates(GameObject* enemy) {
             ReadTemplate(c.get(), *type, "enemyRagDol", t.ragdollPrefab, t.ragdollObject);
             ReadTemplate(c.get(), *type, "weapon", t.weaponPrefab, t.weaponObject);
             t.onEnemyDead = FieldOf<SceneEvent>(c.get(), *type, "onEnemyDead");
+            t.isCitizen = FieldOf<int>(c.get(), *type, "isCitizen");
             return t;
         }
     }
@@ -99,7 +101,8 @@ bool EnemyHitByVehicle::KnockDown(GameObject* enemy, Transform* at, bool fireDea
     GameObject* ragdoll = Spawn(t.ragdollPrefab, t.ragdollObject, pos, at->rotation());
     if (!ragdoll)
         Diag::Warning(enemy->transform()->Path() + ": AdvanceEnemyAttack.enemyRagDol is not set; no ragdoll is spawned");
-    if (!Spawn(t.weaponPrefab, t.weaponObject, pos, Quaternion::identity()))
+    // Citizens carry nothing by design: only an armed character without a gun to drop is a fault.
+    if (!Spawn(t.weaponPrefab, t.weaponObject, pos, Quaternion::identity()) && !(t.isCitizen && *t.isCitizen))
         Diag::Warning(enemy->transform()->Path() + ": AdvanceEnemyAttack.weapon is not set; no weapon is dropped");
     if (fireDeathEvent && t.onEnemyDead) t.onEnemyDead->Invoke();
     Destroy(enemy);

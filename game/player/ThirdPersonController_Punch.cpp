@@ -137,8 +137,9 @@ void ThirdPersonController::EnamyHealthStatus(int isRay, const RaycastHit& getHi
         punchWarned_ |= kNoRagdoll;
         Diag::Warning(target->transform()->Path() + ": AdvanceEnemyAttack.enemyRagDol is not set; no ragdoll at death");
     }
+    // Citizens carry nothing by design: only an armed character without a gun to drop is a fault.
     if (brain->weapon) Instantiate(brain->weapon, at, Quaternion::identity());
-    else if (!(punchWarned_ & kNoWeapon)) {
+    else if (!brain->isCitizen && !(punchWarned_ & kNoWeapon)) {
         punchWarned_ |= kNoWeapon;
         Diag::Warning(target->transform()->Path() + ": AdvanceEnemyAttack.weapon is not set; nothing dropped at death");
     }

@@ -94,6 +94,30 @@ TEST_F(PunchTest, FourthUppercutKillsOnceWithRagdollAndDroppedGun) {
     EXPECT_EQ(Count("Dropped Gun"), 1);
 }
 
+TEST_F(PunchTest, AnUnarmedCitizenFallsWithoutAWordWhileAnUnarmedHostileIsReported) {
+    for (bool citizen : {true, false}) {
+        SCOPED_TRACE(citizen ? "citizen" : "hostile");
+        SetUp();
+        Arena();
+        Fists();
+        player->WhatIsGround = LayerMask::GetMask({"Default", "Terrain", "Walls", "Enemy"});
+        AdvanceEnemyAttack* e = Enemy(citizen ? "Citizen" : "Hostile", {0, 0, 0.8f});
+        e->ActivationDistance = 0.f;
+        e->isCitizen = citizen ? 1 : 0;
+        e->weapon = {};
+        Frames(1);
+        log.Clear();
+        for (int i = 0; i < 4; ++i) {
+            Strike("uppunch");
+            Frames(1);
+        }
+        EXPECT_EQ(Count("Enemy Ragdoll"), 1);
+        EXPECT_EQ(Count("Dropped Gun"), 0);
+        EXPECT_EQ(log.HasDiagnosticContaining("weapon is not set"), !citizen);
+        TearDown();
+    }
+}
+
 TEST_F(PunchTest, CitizensAreNotTurnedAndWallsOnlySpark) {
     Arena();
     Fists();

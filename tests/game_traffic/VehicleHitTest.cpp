@@ -15,6 +15,7 @@ public:
     PrefabRef enemyRagDol;  // the ragdoll template
     PrefabRef weapon;       // the dropped gun template
     SceneEvent onEnemyDead;
+    int isCitizen = 0;      // 0/1: unarmed by design
     int deaths = 0;
     void Died() { ++deaths; }
 };
@@ -23,6 +24,7 @@ BRAWLER_COMPONENT(HitTargetBrain, Component) {
     r.Field("enemyRagDol", &HitTargetBrain::enemyRagDol);
     r.Field("weapon", &HitTargetBrain::weapon);
     r.Field("onEnemyDead", &HitTargetBrain::onEnemyDead);
+    r.Field("isCitizen", &HitTargetBrain::isCitizen);
     r.Method("Died", &HitTargetBrain::Died);
 }
 
@@ -114,6 +116,24 @@ TEST_F(VehicleHitTest, DrivenVehicleKnocksItsHostileDownAndAParkedOneDoesNot) {
     EXPECT_EQ(Count("EnemyRagdoll"), 0);
     EXPECT_EQ(Count("DroppedGun"), 1);
     EXPECT_TRUE(log.Game().empty()) << "the contact path writes no line";
+}
+
+TEST_F(VehicleHitTest, OnlyAnArmedCharacterWithoutAGunToDropIsReported) {
+    for (bool citizen : {true, false}) {
+        SCOPED_TRACE(citizen ? "citizen" : "hostile");
+        SetUp();
+        RollingVehicle("DrivenCar", {0, 0, 0}, 3.0f, true);
+        HitTargetBrain* victim = Hostile("Walker", {3, 0, 0});
+        victim->weapon = {};
+        victim->isCitizen = citizen ? 1 : 0;
+        Ref<GameObject> victimObject(victim->gameObject());
+        log.Clear();
+        Step(60);
+        EXPECT_FALSE(victimObject);
+        EXPECT_EQ(Count("EnemyRagdoll"), 1);
+        EXPECT_EQ(log.HasDiagnosticContaining("weapon is not set"), !citizen);
+        TearDown();
+    }
 }
 
 TEST_F(VehicleHitTest, ForwardRayKillsQuietlyOnlyWhileTheVehicleIsOn) {
