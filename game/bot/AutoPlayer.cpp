@@ -93,6 +93,16 @@ void AutoPlayer::Step(double seconds) {
         sceneMarker_ = scene && !scene->roots().empty() ? Ref<GameObject>(scene->roots().front()->gameObject()) : Ref<GameObject>();
     }
 
+    // A soak also goes through every scene of the build list in turn, whatever screen or advert
+    // holds the one it is in.
+    if (settings_.soak && time_ - sceneSince_ > settings_.soakSceneSeconds && tapFramesLeft_ == 0) {
+        ReleasePad();
+        const int count = SceneManager::sceneCountInBuildSettings();
+        if (count > 0) SceneManager::LoadScene((SceneManager::BuildIndexOf(name) + 1) % count);
+        sceneSince_ = time_;
+        return;
+    }
+
     // A tap in progress finishes before anything else happens.
     if (tapFramesLeft_ > 0) {
         if (--tapFramesLeft_ == 0) InputFeed::FingerUp(kFinger, tapAt_);
@@ -106,13 +116,6 @@ void AutoPlayer::Step(double seconds) {
     else if (GameManagerAndUI::Instance()) Level();
     else if (settings_.soak) RandomTouch();
 
-    // A soak also goes through every other scene of the build list: a while in each, random touches.
-    if (settings_.soak && time_ - sceneSince_ > settings_.soakSceneSeconds && tapFramesLeft_ == 0) {
-        ReleasePad();
-        const int count = SceneManager::sceneCountInBuildSettings();
-        if (count > 0) SceneManager::LoadScene((SceneManager::BuildIndexOf(name) + 1) % count);
-        sceneSince_ = time_;
-    }
 }
 
 void AutoPlayer::ChangedScene(const std::string& name) {
@@ -216,7 +219,8 @@ void AutoPlayer::FrontPanel() {
         RandomTouch();
         return;
     }
-    TapLabel("PLAY");
+    // A stray touch may have opened the settings screen or the leave dialog: back out of it.
+    if (!TapLabel("PLAY") && !TapLabel("BACK")) TapLabel("NO");
 }
 
 // The menu: after a level, shop first (what the coins reach, after the coin adverts if they
@@ -299,7 +303,8 @@ void AutoPlayer::MainMenu() {
         finished_ = true;
         return;
     }
-    if (weaponsPage) {
+    if (weaponsPage || ShownText("Menu Canvas/Page2 Characters/Title") == "CHARACTERS" ||
+        ShownText("Menu Canvas/Page4 Settings/Panel/Title") == "SETTINGS") {
         TapLabel("BACK");
         return;
     }
@@ -317,7 +322,7 @@ void AutoPlayer::MainMenu() {
         Tap(plays[pick]->centre);
         return;
     }
-    TapLabel("PLAY");
+    if (!TapLabel("PLAY")) TapLabel("NO");  // the leave dialog a stray touch opened
 }
 
 nlohmann::json AutoPlayer::Report() const {
