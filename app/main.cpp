@@ -160,6 +160,14 @@ int main(int argc, char** argv) {
     // once (caches, pools, the first load of each asset) is not a leak.
     std::optional<ProcessMemory> memoryWarm;
     double warmAt = 0;
+    // The same moment of every round: the front panel just loaded, whatever came before it gone.
+    // Growth is read off these, as the figure at an arbitrary moment depends on the scene then.
+    struct Sample {
+        double hours;
+        uint64_t kb;
+    };
+    std::vector<Sample> atFrontPanel;
+    const Scene* lastScene = nullptr;
     if (bot && options.soak) {
         const int scenes = std::max(1, SceneManager::sceneCountInBuildSettings());
         warmAt = std::min(options.soakHours * 3600.0 / 2.0, bot->settings().soakSceneSeconds * (scenes + 1));
@@ -184,6 +192,12 @@ int main(int argc, char** argv) {
         }
         FrameLoop::RunFrame(seconds);
         if (options.soak && !memoryWarm && Time::unscaledTime() >= warmAt) memoryWarm = ProcessMemory::Now();
+        if (options.soak) {
+            const Scene* now = SceneManager::GetActiveScene();
+            if (now && now != lastScene && now->name() == "front_panel")
+                atFrontPanel.push_back({Time::unscaledTime() / 3600.0, ProcessMemory::Now().residentKb});
+            lastScene = now;
+        }
         if (options.soak && Time::unscaledTime() >= nextHour) {
             memoryByHour.push_back(ProcessMemory::Now());
             nextHour += 3600.0;
@@ -252,9 +266,19 @@ int main(int argc, char** argv) {
         soak["warm_game_hours"] = warmHours;
         soak["rss_end_kb"] = end.residentKb;
         soak["rss_peak_kb"] = end.peakKb;
+        // From the first front panel after the first round of every scene to the last one.
+        nlohmann::json panels = nlohmann::json::array();
+        const Sample* first = nullptr;
+        const Sample* last = nullptr;
+        for (const Sample& sample : atFrontPanel) {
+            panels.push_back({{"game_hours", sample.hours}, {"kb", sample.kb}});
+            if (sample.hours >= warmHours && !first) first = &sample;
+            last = &sample;
+        }
+        soak["rss_at_front_panel"] = panels;
         soak["rss_growth_kb_per_hour"] =
-            hours > warmHours
-                ? (static_cast<double>(end.residentKb) - static_cast<double>(warm.residentKb)) / (hours - warmHours)
+            first && last && last->hours > first->hours
+                ? (static_cast<double>(last->kb) - static_cast<double>(first->kb)) / (last->hours - first->hours)
                 : 0.0;
         nlohmann::json byHour = nlohmann::json::array();
         for (const ProcessMemory& m : memoryByHour) byHour.push_back(m.residentKb);

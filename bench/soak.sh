@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The long soak: the bot plays and random touches poke every scene of the build list for HOURS
 # of game time, headless, under the sanitizer build; prints the memory figures and fails on any
-# sanitizer report or when the resident set grows by more than 1 MB an hour after warming up.
+# sanitizer report or when the resident set grows by more than 1 MB an hour after warming up,
+# read at the same moment of each round (the front panel just loaded, the scene before it gone).
+# Under the address sanitizer freed memory waits in a quarantine first, so the resident set grows
+# until it is full: ASAN_OPTIONS=quarantine_size_mb=8 gives figures that mean more.
 #
 #   bench/soak.sh [HOURS] [BUILD_DIR] [SEED] [FRAME_TIME]
 #
@@ -40,7 +43,8 @@ print("rss start         %d KB" % s["rss_start_kb"])
 print("rss warm          %d KB after %.3f h (every scene loaded once)" % (s["rss_warm_kb"], s["warm_game_hours"]))
 print("rss end / peak    %d KB / %d KB" % (s["rss_end_kb"], s["rss_peak_kb"]))
 print("rss by hour       %s KB" % s["rss_by_hour_kb"])
-print("growth            %.1f KB per hour after warming up" % s["rss_growth_kb_per_hour"])
+print("rss at each front panel (h: KB)  %s" % ", ".join("%.2f: %d" % (p["game_hours"], p["kb"]) for p in s["rss_at_front_panel"]))
+print("growth            %.1f KB per hour after warming up (front panel to front panel)" % s["rss_growth_kb_per_hour"])
 print("scene loads       %d; levels started %d, checkpoints %d, deaths %d" % (a["scene_loads"], a["levels_started"], a["checkpoints_cleared"], a["deaths"]))
 sys.exit(0 if s["rss_growth_kb_per_hour"] < 1024 else 3)
 ' "$wall" || { echo "memory grew by 1 MB an hour or more" >&2; exit 1; }

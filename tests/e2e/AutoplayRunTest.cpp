@@ -144,6 +144,9 @@ TEST(AutoplayRun, SoakGoesRoundEverySceneAndReportsItsMemory) {
     EXPECT_GE(s["rss_peak_kb"].get<long>(), s["rss_end_kb"].get<long>());
     EXPECT_GE(s["rss_warm_kb"].get<long>(), s["rss_start_kb"].get<long>());
     EXPECT_TRUE(s["rss_growth_kb_per_hour"].is_number());
+    // The front panel comes round at least twice, and each time its figure is taken.
+    ASSERT_GE(s["rss_at_front_panel"].size(), 2u);
+    EXPECT_GT(s["rss_at_front_panel"][1]["kb"].get<long>(), 0);
     // Eleven scenes in the build list, each loaded at least once.
     EXPECT_GE(r.summary["autoplay"]["scene_loads"].get<int>(), 11);
 }
