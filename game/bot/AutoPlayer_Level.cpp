@@ -37,6 +37,7 @@ constexpr int kLooseGunLayer = 14;      // guns lying about
 constexpr float kSeeGuns = 12.f;        // m
 constexpr float kGunReach = 1.2f;       // m from where the player stands to a gun it can take
 constexpr double kGunTries = 6.0;       // s spent taking one gun before going on without it
+constexpr float kLevelView = 0.03f;      // sine of a pitch the walking view counts as level
 constexpr float kPunchReach = 2.2f;     // m
 constexpr double kGiveUpAfter = 150.0;  // s on one target
 constexpr double kNoWayGiveUp = 40.0;  // s looking for a way the mesh does not have
@@ -433,7 +434,12 @@ void AutoPlayer::Walk() {
     Pad(PadButton(GamepadButton::Y), false);
     if (player->IsArmed && !armed_) armed_ = true;
     if (TakeGun()) return;
-    PadAxis(Axis(GamepadAxis::RightY), 0);
+    // Taking a gun tips the view down at it; walking on, the view comes back level with the
+    // street, or the pointer and the enemies the bot goes by stay out of the picture.
+    Camera* view = GameManagerAndUI::mainCam.get();
+    const float down = view ? -view->transform()->forward().y : 0.f;  // sine of the pitch below level
+    PadAxis(Axis(GamepadAxis::RightY),
+            std::abs(down) < kLevelView ? 0.f : -Mathf::Sign(down) * Mathf::Clamp(0.24f + std::abs(down) * 1.4f, 0.f, 1.f));
 
     if (time_ < unstickUntil_) {
         Unstick();
