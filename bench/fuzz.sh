@@ -66,9 +66,13 @@ bad=0
 printf '%-14s %10s %12s %9s  %s\n' target cpu_s runs findings status
 for t in "${targets[@]}"; do
     read -r status runs found <"$work/$t/result"
-    # 152 = 128 + SIGXCPU: the CPU time ran out, which is how every clean run ends.
+    # 152 = 128 + SIGXCPU, 137 = 128 + SIGKILL at the hard limit just after it: the CPU time ran
+    # out, which is how every clean run ends. A finding leaves its input behind.
     verdict=clean
-    if (( found > 0 )) || { (( status != 0 )) && (( status != 152 )); }; then verdict="FOUND (see $work/$t/log)"; bad=1; fi
+    if (( found > 0 )) || { (( status != 0 )) && (( status != 152 )) && (( status != 137 )); }; then
+        verdict="FOUND (see $work/$t/log)"
+        bad=1
+    fi
     printf '%-14s %10s %12s %9s  %s\n' "$t" "$seconds" "$runs" "$found" "$verdict"
 done
 echo "wall time: $(( $(date +%s) - start )) s"
