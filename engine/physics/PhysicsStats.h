@@ -10,6 +10,7 @@ struct PhysicsStats {
     uint64_t bodiesRebuilt = 0;  // compound, mass and settings of a body built again
     uint64_t jointsBuilt = 0;    // joint constraints made (first build included)
     int movingStatics = 0;       // static colliders moved by code, refreshed by Bullet every step
+    uint64_t restingTreeBuilds = 0;  // whole rebuilds of the broadphase tree of resting proxies
 };
 
 }  // namespace engine

@@ -313,11 +313,33 @@ void PhysicsWorld::Step(float dt) {
     ++stats_.steps;
     SyncBeforeStep(dt);
     world_->stepSimulation(dt, 0, dt);
+    RebuildRestingTreeIfGrown();
     CheckBrokenJoints();
     WriteBack();
     UpdateSatellites();
     WheelSim::UpdatePoses(*this, wheels_, dt);
     DeliverNotifications();
+}
+
+// Bullet moves a proxy that has stayed put for two steps into its tree of resting proxies one
+// insertion at a time, and then only nudges that tree a few leaves a step. A level's statics all
+// arrive at once, so the tree they end in is deep and lopsided and every ray, sweep and overlap
+// walks far more of it than it needs to. Built again top-down once such a batch has settled in,
+// it stays balanced: later arrivals are few. The tree's shape decides only which nodes a query
+// visits, never which colliders it meets.
+void PhysicsWorld::RebuildRestingTreeIfGrown() {
+    btDbvt& resting = broadphase_->m_sets[1];
+    const int leaves = resting.m_leaves;
+    // Growth counts from the smallest the tree has been since: a level unloaded and the next
+    // one loaded is a new batch.
+    restingLeavesAtBuild_ = std::min(restingLeavesAtBuild_, leaves);
+    if (leaves < kRestingTreeMinLeaves || leaves < restingLeavesAtBuild_ + restingLeavesAtBuild_ / 4 + kRestingTreeMinLeaves)
+        return;
+    resting.optimizeTopDown();
+    // The step-by-step nudging of the inserted leaves would only unbalance the new tree again.
+    broadphase_->m_fixedleft = 0;
+    restingLeavesAtBuild_ = leaves;
+    ++stats_.restingTreeBuilds;
 }
 
 void PhysicsWorld::CollectPairs(std::map<PairKey, PairState>& out) {

@@ -230,6 +230,7 @@ private:
     void BuildJoint(JointProxy& j);
     void DropJointConstraint(JointProxy& j);
     void CheckBrokenJoints();
+    void RebuildRestingTreeIfGrown();
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -249,6 +250,10 @@ private:
 
     std::map<PairKey, PairState> pairs_;
     PhysicsStats stats_;
+    // Leaves the resting-proxy tree had at its last whole rebuild (or fewest since); it is built
+    // again once it has grown by a quarter and a batch beyond that.
+    static constexpr int kRestingTreeMinLeaves = 64;
+    int restingLeavesAtBuild_ = 0;
     std::vector<const btBroadphaseProxy*> sweepCandidates_;  // scratch of SphereSweepBatch
 };
 
