@@ -25,6 +25,7 @@ if [[ ! -f "$build/build.ninja" ]]; then
         -DBRAWLER_FUZZ=ON -DBRAWLER_BENCH=OFF -DBRAWLER_TESTS=ON >"$build.configure.log" 2>&1 ||
         { echo "configuring $build failed; see $build.configure.log" >&2; exit 1; }
 fi
+build="$(cd "$build" && pwd)"
 cmake --build "$build" --target "${targets[@]/#/fuzz_}" -- -j"${BUILD_JOBS:-6}" >"$build/fuzz-build.log" 2>&1 ||
     { echo "building the fuzzers failed; see $build/fuzz-build.log" >&2; exit 1; }
 
@@ -47,9 +48,9 @@ run_one() {
       exec "$build/tests/fuzz/fuzz_$t" "${dict[@]}" -artifact_prefix="$findings/$t/" -print_final_stats=1 \
           -rss_limit_mb=4096 -timeout=30 corpus ) >"$dir/log" 2>&1 || status=$?
     local runs
-    runs="$(grep -Eo '^#[0-9]+' "$dir/log" | tail -1 | tr -d '#')"
+    runs="$(grep -Eo '^#[0-9]+' "$dir/log" | tail -1 | tr -d '#' || true)"
     local found
-    found="$(find "$findings/$t" -type f | wc -l)"
+    found="$(find "$findings/$t" -type f | wc -l || true)"
     echo "$status ${runs:-0} $found" >"$dir/result"
 }
 
