@@ -17,6 +17,7 @@
 #include "engine/input/InputRecorder.h"
 #include "engine/input/InputScript.h"
 #include "engine/render/AdaptiveQuality.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/scene/SceneModule.h"
 #include "engine/storage/Storage.h"
 #include "game/bot/AutoPlayer.h"
@@ -254,6 +255,11 @@ int main(int argc, char** argv) {
     summary["frame_us_worst"] = worstMicros;
     summary["state_hash"] = scene ? RunState::Hash(*scene) : "";
     if (bot) summary["autoplay"] = bot->Report();
+    // A window that adapted says where it ended, so a slow machine's run shows what it gave up.
+    if (adaptive.enabled)
+        summary["adaptive_quality"] = {{"steps_down", AdaptiveQuality::stepsDown()},
+                                       {"render_scale_factor", AdaptiveQuality::renderScaleFactor()},
+                                       {"quality_level", QualitySettings::GetQualityLevel()}};
     if (options.soak) {
         const ProcessMemory end = ProcessMemory::Now();
         const double hours = Time::unscaledTime() / 3600.0;
