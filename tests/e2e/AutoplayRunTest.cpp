@@ -20,17 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = e2e::kSanitizedBuild;
 
 struct Ran {
     int exitCode = -1;
@@ -47,20 +37,10 @@ Ran Bot(const std::string& args) {
     const std::string cmd = std::string(BRAWLER_APP) + " --headless --data-dir " + (dir / "data").string() + " " + args +
                             " 2>" + errFile.string();
     Ran r;
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const size_t end = out.find_last_not_of('\n');
-    if (end != std::string::npos) {
-        const size_t start = out.find_last_of('\n', end);
-        r.summary = nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1), nullptr, false);
-    }
-    std::ifstream in(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const e2e::CommandOutput ran = e2e::RunCommand(cmd);
+    r.exitCode = ran.exitCode;
+    if (ran.out.find_last_not_of('\n') != std::string::npos) r.summary = e2e::SummaryLine(ran.out);
+    r.err = e2e::ReadFile(errFile);
     return r;
 }
 

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "e2e/ScriptedRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,20 +44,10 @@ Ran Play(const std::string& args) {
     const std::string cmd = std::string(BRAWLER_APP) + " --headless --data-dir " + data.string() + " " + args + " 2>" +
                             errFile.string();
     Ran r;
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (size_t got = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), got);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const size_t end = out.find_last_not_of('\n');
-    if (end != std::string::npos) {
-        const size_t start = out.find_last_of('\n', end);
-        r.summary = nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1), nullptr, false);
-    }
-    std::ifstream in(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const e2e::CommandOutput ran = e2e::RunCommand(cmd);
+    r.exitCode = ran.exitCode;
+    if (ran.out.find_last_not_of('\n') != std::string::npos) r.summary = e2e::SummaryLine(ran.out);
+    r.err = e2e::ReadFile(errFile);
     return r;
 }
 
@@ -210,17 +202,7 @@ TEST(Replay, UnusableRecordingsAreRefusedNamingTheLine) {
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
+using e2e::kSanitizedBuild;
 
 TEST(Replay, ABotRunReplaysFrameForFrame) {
     // From the front panel's logo through the menu's taps into level1's alley with the pad; under
