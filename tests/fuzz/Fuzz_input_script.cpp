@@ -11,18 +11,7 @@
 #include "fuzz/FuzzTargets.h"
 
 int FuzzInputScript(const uint8_t* data, size_t size) {
-    static bool ready = [] {
-        engine::LogRouter::SetEchoToStderr(false);
-        engine::EngineConfig config;
-        config.headless = true;
-        engine::ModuleRegistry::InstallAll(config);
-        return true;
-    }();
-    (void)ready;
-    engine::FrameLoop::ResetForTests();
-    engine::SceneManager::CreateEmptyScene("fuzz");
-    engine::Input::ResetState();
-    engine::Input::LoadMapFromText(kFuzzInputMap, "fuzz-input.json");
+    ResetFuzzInputWorld();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (engine::InputScript::LoadText(text, "fuzz.txt")) {
         for (int frame = 0; frame < 240 && engine::InputScript::running(); ++frame) {

@@ -24,6 +24,7 @@
 #include "game/mission/GameManagerAndUI.h"
 #include "game/player/ThirdPersonController.h"
 #include "LevelFixture.h"
+#include "support/ShippedGame.h"
 
 using namespace engine;
 
@@ -54,13 +55,8 @@ protected:
         config.windowHeight = GetParam().height;
         config.dataDir = (test::MissionTemp() / "data").string();
         config.options["ads"] = "nofill";  // no advert covers the pages these cases tap
-        Application::SetConfig(config);
-        if (auto file = Content::Resolve("project.json")) {
-            ASSERT_TRUE(ProjectSettings::LoadFromFile(*file));
-        }
-        ASSERT_TRUE(SceneManager::LoadBuildList());
-        ASSERT_TRUE(ModuleRegistry::InstallAll(config));
-        PreferenceStore::DeleteAll();
+        test::InstallShippedGame(config);
+        if (HasFatalFailure()) return;
         MenuHolder::playrConter = 0;
         MenuHolder::isFromNext = 0;
         InputScript::Stop();
@@ -80,13 +76,7 @@ protected:
         InputScript::Stop();
         Input::ResetState();
         EventSystem::Get().Reset();
-        SceneManager::UnloadAll();
-        PreferenceStore::DeleteAll();
-        ModuleRegistry::ShutdownAll();
-        Application::SetConfig({});
-        Display::ResetForTests();
-        std::error_code ignored;
-        std::filesystem::remove_all(test::MissionTemp(), ignored);
+        test::UninstallShippedGame(test::MissionTemp());
         SceneFixture::TearDown();
     }
 

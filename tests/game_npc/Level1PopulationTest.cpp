@@ -15,6 +15,7 @@
 #include "game/npc/AdvanceEnemyAttack.h"
 #include "game/weapons/DestructibleObject.h"
 #include "support/SceneFixture.h"
+#include "support/ShippedGame.h"
 
 using namespace engine;
 
@@ -30,11 +31,8 @@ protected:
         config.headless = true;
         config.dataDir = (tmp_ / "data").string();
         config.options["ads"] = "nofill";
-        Application::SetConfig(config);
-        if (auto file = Content::Resolve("project.json")) ASSERT_TRUE(ProjectSettings::LoadFromFile(*file));
-        ASSERT_TRUE(SceneManager::LoadBuildList());
-        ASSERT_TRUE(ModuleRegistry::InstallAll(config));
-        PreferenceStore::DeleteAll();
+        test::InstallShippedGame(config);
+        if (HasFatalFailure()) return;
         AdvanceEnemyAttack::walknIdleCntrol = 0;
         AdvanceEnemyAttack::isObstacle = 0;
         AdvanceEnemyAttack::atkStyDstBkp = 0;
@@ -46,13 +44,7 @@ protected:
         layout = nlohmann::json::parse(in)["spots"];
     }
     void TearDown() override {
-        SceneManager::UnloadAll();
-        PreferenceStore::DeleteAll();
-        ModuleRegistry::ShutdownAll();
-        Application::SetConfig({});
-        Display::ResetForTests();
-        std::error_code ignored;
-        std::filesystem::remove_all(tmp_, ignored);
+        test::UninstallShippedGame(tmp_);
         SceneFixture::TearDown();
     }
     template <class T>

@@ -25,6 +25,7 @@
 #include "game/mission/GameManagerAndUI.h"
 #include "game/player/ThirdPersonController.h"
 #include "game_mission/LevelFixture.h"
+#include "support/ShippedGame.h"
 
 namespace test {
 
@@ -41,13 +42,8 @@ protected:
         config.windowHeight = 720;
         config.dataDir = (MissionTemp() / "data").string();
         config.options["ads"] = "nofill";  // no advert covers the results page the bot taps
-        engine::Application::SetConfig(config);
-        if (auto file = engine::Content::Resolve("project.json")) {
-            ASSERT_TRUE(engine::ProjectSettings::LoadFromFile(*file));
-        }
-        ASSERT_TRUE(engine::SceneManager::LoadBuildList());
-        ASSERT_TRUE(engine::ModuleRegistry::InstallAll(config));
-        engine::PreferenceStore::DeleteAll();
+        InstallShippedGame(config);
+        if (HasFatalFailure()) return;
         MenuHolder::playrConter = 0;
         MenuHolder::isFromNext = 0;
         engine::InputScript::Stop();
@@ -62,13 +58,7 @@ protected:
         engine::InputScript::Stop();
         engine::Input::ResetState();
         engine::EventSystem::Get().Reset();
-        engine::SceneManager::UnloadAll();
-        engine::PreferenceStore::DeleteAll();
-        engine::ModuleRegistry::ShutdownAll();
-        engine::Application::SetConfig({});
-        engine::Display::ResetForTests();
-        std::error_code ignored;
-        std::filesystem::remove_all(MissionTemp(), ignored);
+        UninstallShippedGame(MissionTemp());
         SceneFixture::TearDown();
     }
 

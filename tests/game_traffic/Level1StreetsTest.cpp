@@ -11,6 +11,7 @@
 #include "game/npc/SHFollows.h"
 #include "game/npc/TrafficSystem.h"
 #include "support/SceneFixture.h"
+#include "support/ShippedGame.h"
 
 using namespace engine;
 
@@ -26,22 +27,13 @@ protected:
         config.headless = true;
         config.dataDir = (tmp_ / "data").string();
         config.options["ads"] = "nofill";
-        Application::SetConfig(config);
-        if (auto file = Content::Resolve("project.json")) ASSERT_TRUE(ProjectSettings::LoadFromFile(*file));
-        ASSERT_TRUE(SceneManager::LoadBuildList());
-        ASSERT_TRUE(ModuleRegistry::InstallAll(config));
-        PreferenceStore::DeleteAll();
+        test::InstallShippedGame(config);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(SceneManager::LoadSceneNow(std::string_view("level1"))) << SceneManager::lastError();
         scene = SceneManager::GetActiveScene();
     }
     void TearDown() override {
-        SceneManager::UnloadAll();
-        PreferenceStore::DeleteAll();
-        ModuleRegistry::ShutdownAll();
-        Application::SetConfig({});
-        Display::ResetForTests();
-        std::error_code ignored;
-        std::filesystem::remove_all(tmp_, ignored);
+        test::UninstallShippedGame(tmp_);
         SceneFixture::TearDown();
     }
     template <class T>
