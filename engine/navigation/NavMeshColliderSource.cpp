@@ -7,6 +7,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
@@ -62,7 +63,10 @@ int NavMeshColliderSource::Gather(const Scene& scene, LayerMask walkableLayers, 
         const bool walkable = walkableLayers.Contains(layer);
         if (!walkable && !obstacleLayers.Contains(layer)) return;
         for (Collider* c : go->GetComponents<Collider>()) {
-            if (!c->enabled() || c->isTrigger || c->attachedRigidbody()) continue;
+            // A body on the object or above it moves the collider (a sliding door leaf, a car), so
+            // it is no floor or wall of the level. Asked of the hierarchy, not of the physics
+            // world: a bake at wake-up comes before later objects' colliders have joined it.
+            if (!c->enabled() || c->isTrigger || c->GetComponentInParent<Rigidbody>()) continue;
             if (AddOne(*c, walkable, area, builder)) ++added;
         }
     });

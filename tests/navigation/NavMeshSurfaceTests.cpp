@@ -51,6 +51,48 @@ TEST_F(NavMeshSurfaceTest, BakesStaticCollidersOnItsLayersOnly) {
     EXPECT_EQ(NavMesh::currentData(), nullptr);
 }
 
+// A level file bakes as its surface wakes, before the objects after it have joined the physics
+// world: a sliding door further down the file is still a moving body and leaves its doorway open,
+// whether the body sits on the leaf or on the door that holds it. A plain wall there still blocks.
+TEST_F(NavMeshSurfaceTest, MovingBodiesLaterInTheFileLeaveTheirOpeningOpen) {
+    const char* kScene = R"({"objects": [
+      {"name": "Navigation", "components": [{"type": "NavMeshSurface"}]},
+      {"name": "Ground", "layer": 8, "transform": {"position": [0, -0.5, 0]},
+       "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}}]},
+      {"name": "Wall0", "layer": 9, "transform": {"position": [0, 2, -13]},
+       "components": [{"type": "BoxCollider", "fields": {"size": [0.3, 4, 14]}}]},
+      {"name": "Wall1", "layer": 9, "transform": {"position": [0, 2, -2.5]},
+       "components": [{"type": "BoxCollider", "fields": {"size": [0.3, 4, 3]}}]},
+      {"name": "Wall2", "layer": 9, "transform": {"position": [0, 2, 2.5]},
+       "components": [{"type": "BoxCollider", "fields": {"size": [0.3, 4, 3]}}]},
+      {"name": "Wall3", "layer": 9, "transform": {"position": [0, 2, 13]},
+       "components": [{"type": "BoxCollider", "fields": {"size": [0.3, 4, 14]}}]},
+      {"name": "SlidingDoor", "children": [
+        {"name": "Leaf", "layer": 9, "transform": {"position": [0, 1.5, -5]},
+         "components": [{"type": "BoxCollider", "fields": {"size": [0.1, 3, 2]}},
+                        {"type": "Rigidbody", "fields": {"isKinematic": true, "useGravity": false}}]}]},
+      {"name": "HeldDoor", "components": [{"type": "Rigidbody", "fields": {"isKinematic": true, "useGravity": false}}],
+       "children": [{"name": "Leaf", "layer": 9, "transform": {"position": [0, 1.5, 0]},
+                     "components": [{"type": "BoxCollider", "fields": {"size": [0.1, 3, 2]}}]}]},
+      {"name": "Bricked", "layer": 9, "transform": {"position": [0, 1.5, 5]},
+       "components": [{"type": "BoxCollider", "fields": {"size": [0.1, 3, 2]}}]}
+    ]})";
+    ASSERT_TRUE(Load(kScene)) << SceneManager::lastError();
+    ASSERT_NE(NavMesh::currentData(), nullptr);
+    // Three doorways 2 m wide in a wall along x = 0 (z -6..-4, -1..1, 4..6), walls between them.
+    struct Row {
+        float z;
+        bool open;
+    };
+    for (const Row& r : {Row{-5, true}, Row{0, true}, Row{5, false}}) {
+        SCOPED_TRACE(r.z);
+        NavMeshHit hit;
+        EXPECT_EQ(NavMesh::SamplePosition({0, 0, r.z}, hit, 0.3f, NavMesh::AllAreas), r.open);
+        // Straight through the doorway: the mesh's own ray finds no edge when it is open.
+        EXPECT_EQ(NavMesh::Raycast({-3, 0, r.z}, {3, 0, r.z}, hit, NavMesh::AllAreas), !r.open);
+    }
+}
+
 TEST_F(NavMeshSurfaceTest, NothingToBakeIsReported) {
     Solid("Prop", {0, 0, 0}, {1, 1, 1}, 14);
     Make("Navigation")->AddComponent<NavMeshSurface>();

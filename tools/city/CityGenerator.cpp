@@ -427,16 +427,34 @@ void Warehouse(Ctx& c, int i, int j) {
     mezz.layer = "Terrain";
     mezz.colour = kMetal;
     mezz.material = "steel_grate";
-    for (int s = 0; s < 12; ++s) {
-        float sx1 = mezzX1 + (12 - s) * 0.3f, sx0 = sx1 - 0.3f;
-        float top = ground + (s + 1) * 0.25f;
-        CityBox& st = Slab(c, "WarehouseStair_" + Num(s), "stair", sx0, z0 + t + 0.5f, sx1, z0 + t + 2.0f, top - 0.05f, top);
+    // The flight climbs west along the south wall. 2.5 m wide so that an agent of 0.5 m radius,
+    // kept off both open sides, still has a lane on the baked mesh.
+    const int treads = 12;
+    const float treadRun = 0.3f, riser = 0.25f, stairZ0 = z0 + t + 0.2f, stairZ1 = stairZ0 + 2.5f;
+    for (int s = 0; s < treads; ++s) {
+        float sx1 = mezzX1 + (treads - s) * treadRun, sx0 = sx1 - treadRun;
+        float top = ground + (s + 1) * riser;
+        CityBox& st = Slab(c, "WarehouseStair_" + Num(s), "stair", sx0, stairZ0, sx1, stairZ1, top - 0.05f, top);
         st.walkable = true;
         st.surface = st.tag = "Metal";
         st.layer = "Terrain";
         st.colour = kMetal;
         st.material = "steel_grate";
-        st.rise = 0.25f;
+        st.rise = riser;
+    }
+    // The thin treads are for the eye. Underfoot is an unseen incline along their front edges:
+    // a capsule rides it up and down without catching on an edge, and the bake sees one slope
+    // (about 40 deg) where 0.25 m risers on 0.3 m treads would read as a row of ledges.
+    {
+        const float nose0 = mezzX1 + treads * treadRun, noseTop = mezzX1 + treadRun;  // the first and the last front edge
+        const float grade = (riser * (treads - 1)) / (nose0 - noseTop);
+        const float floorTop = ground + 0.02f, lift = 0.01f;  // the incline's top just over the edges
+        const float zc = (stairZ0 + stairZ1) * 0.5f;
+        const float footX = nose0 + (ground + riser + lift - floorTop) / grade;
+        const float headX = noseTop + lift / grade;  // where it meets the mezzanine's level
+        CityBox& ramp = Incline(c, "WarehouseStairRamp", "stair_ramp", {footX, floorTop, zc}, {headX, ground + mezzH, zc},
+                                stairZ1 - stairZ0, 0.3f);
+        ramp.surface = ramp.tag = "Metal";
     }
     // The sliding two-leaf door: each leaf slides 2 m sideways when the player is within 5 m.
     float leafW = doorW * 0.5f;

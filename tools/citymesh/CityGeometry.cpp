@@ -346,7 +346,9 @@ std::map<std::string, GeoMesh> CityGeometry::Build(const CityLayout& city) {
     const Color asphalt = road ? road->colour : Color(0.22f, 0.22f, 0.24f);
     for (const CityBox& b : city.boxes) {
         const std::string& k = b.kind;
-        if (k == "indoor_area" || k == "message_area" || k == "activity_area" || k == "door_leaf") continue;
+        if (k == "indoor_area" || k == "message_area" || k == "activity_area" || k == "door_leaf" ||
+            k == "stair_ramp")  // felt, not seen: the treads above it are what shows
+            continue;
         if (k == "road") {
             SolidBox(chunks["Streets"], M::Asphalt, b, b.colour);
             continue;
