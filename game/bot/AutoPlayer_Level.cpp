@@ -49,6 +49,11 @@ int Axis(GamepadAxis a) { return static_cast<int>(a); }
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 
+// A way on the same floor that runs several times as far as the straight line.
+bool RoundAbout(const NavMeshPath& p, const Vector3& from, const Vector3& to) {
+    return std::abs(to.y - from.y) < 1.f && p.Length() > 3.f * Vector3::Distance(Flat(from), Flat(to)) + 10.f;
+}
+
 // The page on top: the highest page of the level manager that is on.
 int ShownPage(GameManagerAndUI* gm) {
     int page = -1;
@@ -285,6 +290,23 @@ void AutoPlayer::Replan(const Vector3& goal) {
                 ++climbs_;
                 partialSince_ = -1;
                 return;
+            }
+        }
+    }
+    // A point read off the ground behind a wall can lie inside a building that the mesh reaches
+    // only by a door round the far side; a player makes for this side of the wall instead of
+    // running all the way round into it. Nearer points on the line to it are tried, and the way
+    // counts as none (as when the mesh stops at the wall) until the pointer leads elsewhere.
+    if (found && p.status == NavMeshPathStatus::PathComplete && RoundAbout(p, from, to)) {
+        for (int k = 1; k < 8; ++k) {
+            NavMeshHit side;
+            NavMeshPath q;
+            if (NavMesh::SamplePosition(Vector3::Lerp(to, from, static_cast<float>(k) / 8.f), side, 2.f, NavMesh::AllAreas) &&
+                NavMesh::CalculatePath(from, side.position, NavMesh::AllAreas, q) &&
+                q.status == NavMeshPathStatus::PathComplete && !RoundAbout(q, from, side.position)) {
+                p = q;
+                p.status = NavMeshPathStatus::PathPartial;
+                break;
             }
         }
     }
