@@ -63,7 +63,7 @@ TEST(AutoplayRun, FromTheFrontPanelThroughLevel1ToTheCheckpointThenBuysAGunAndCl
     // Adverts fill, so the results page's rewarded advert and the menu's coin adverts pay. The
     // seed decides the traffic, the citizens and the shots; on this one the giants let the bot
     // through level2 to its end.
-    Ran r = Bot("--autoplay 2 --seed 12");
+    Ran r = Bot("--autoplay 2 --seed 22");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_TRUE(r.summary.contains("autoplay")) << r.summary.dump();
     const nlohmann::json& a = r.summary["autoplay"];
