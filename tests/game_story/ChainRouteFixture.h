@@ -2,8 +2,8 @@
 // A shipped level's objective chain walked leg by leg through the player's own input. The route
 // of each leg comes from the navigation mesh (what a character can walk), so the check is that
 // the target can be reached on foot from the one before, not that a hand-drawn line happens to
-// clear the kerbs; legs that pass the warehouse's sliding door or climb its stairs name the
-// points they go through. The motorcycle leg rides the motorcycle that the chain hands out.
+// clear the kerbs; a leg that leaves the mesh (over the mezzanine's edge) names the points it
+// goes through. The motorcycle leg rides the motorcycle that the chain hands out.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -119,8 +119,7 @@ protected:
         return true;
     }
 
-    // Straight lines, for the stretches the mesh does not hold (a door that slides open as the
-    // player comes, the warehouse's stairs).
+    // Straight lines, for the stretches the mesh does not hold (a jump off a raised floor).
     bool WalkStraight(const std::vector<engine::Vector3>& through, float secondsEach = 30.f) {
         std::vector<engine::Vector2> points;
         for (const engine::Vector3& c : through) points.push_back({c.x, c.z});

@@ -23,18 +23,16 @@ struct Leg {
     bool ride = false;                // the motorcycle takes the player to the target
 };
 
-// The warehouse: its doorway from the road x = 50, the stairs to the mezzanine along z = 15.6.
-const std::vector<Vector3> kIntoWarehouse = {{42, 0, 25}, {33, 0, 25}};
-const std::vector<Vector3> kUpToMezzanine = {{23.6f, 0, 15.6f}, {17.4f, 0, 15.6f}, {15.8f, 0, 20}};
-// Down from the mezzanine: over its edge to the floor, the way a player in a hurry goes,
-// round the floor's beacon and out of the door.
+// The mesh leads into the warehouse through its sliding door and up its stairs. Down from the
+// mezzanine: over its edge to the floor, the way a player in a hurry goes, round the floor's
+// beacon and out of the door.
 const std::vector<Vector3> kOutOfWarehouse = {{21, 0, 25}, {24, 0, 22}, {32, 0, 22}, {36, 0, 25}, {42, 0, 25}, {50, 0, 25}};
 
 const Leg kLegs[] = {
     {"Level1Alley", "level1", 1, {}, {}},
     {"Level1Park", "level1", 2, {}, {}},
-    {"Level1Warehouse", "level1", 3, {{50, 0, 25}}, kIntoWarehouse},
-    {"Level1Mezzanine", "level1", 4, {}, kUpToMezzanine},
+    {"Level1Warehouse", "level1", 3, {}, {}},
+    {"Level1Mezzanine", "level1", 4, {}, {}},
     {"Level1MarketRow", "level1", 5, {}, kOutOfWarehouse},
     {"Level1EastCorner", "level1", 6, {}, {}},
     {"Level1StuntLot", "level1", 7, {}, {}},
