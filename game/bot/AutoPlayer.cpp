@@ -131,6 +131,8 @@ void AutoPlayer::ChangedScene(const std::string& name) {
     path_.ClearCorners();
     partialSince_ = -1;
     climbUntil_ = 0;
+    rideLeftAt_ = false;
+    viaSet_ = false;
     advertOverlay_ = nullptr;
     nextOverlayLook_ = 0;
     guns_.clear();
@@ -349,9 +351,9 @@ nlohmann::json AutoPlayer::Report() const {
     r["rides"] = ridesTaken_;
     r["shots"] = shots_;
     r["climbs"] = climbs_;
+    r["detours"] = detours_;
     r["armed"] = armed_;
     r["guns_missed"] = gunsMissed_;
-    r["punches"] = punches_;
     r["descriptions"] = descriptions_;
     r["pages"] = pagesSeen_;
     r["bought"] = bought_;

@@ -13,7 +13,8 @@
 // input, so the run it makes records and replays like any other.
 //
 // Split by subject: AutoPlayer.cpp (screens, menus, adverts, the report), AutoPlayer_Level.cpp
-// (the level: route, fights, the ride, the result pages).
+// (the level: route, fights, the ride, the result pages), AutoPlayer_Giants.cpp (keeping clear
+// of the giants), AutoPlayer_Climb.cpp (ways up where the mesh stops short).
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -89,6 +90,12 @@ private:
     bool FindClimb(const engine::Vector3& from, const engine::Vector3& goal, std::vector<engine::Vector3>& out,
                    bool down = false) const;
     void Unstick();
+    // The giants (AutoPlayer_Giants.cpp): where they stand; how much room (m beyond their reach)
+    // running a way leaves at its tightest; the way round them when the straight one leaves too
+    // little.
+    std::vector<engine::Vector3> GiantsInView() const;
+    static float GiantRoom(const std::vector<engine::Vector3>& way, const std::vector<engine::Vector3>& giants);
+    void AvoidGiants(const engine::Vector3& from, const engine::Vector3& to, engine::NavMeshPath& way);
     void ReleasePad();
     void Pad(int button, bool down);
     void PadAxis(int axis, float value);
@@ -156,9 +163,10 @@ private:
     int lastPage_ = -1;
     engine::NavMeshPath path_;
     size_t corner_ = 0;
-    engine::NavMeshPath detour_;  // round a giant
-    size_t detourCorner_ = 0;
-    double detourUntil_ = 0;
+    engine::Vector3 via_;   // the walkable point the way round the giants goes by
+    bool viaSet_ = false;   // the way is one round the giants
+    bool giantNear_ = false;  // a giant close enough that the bot keeps moving
+    int detours_ = 0;       // ways taken round the giants
     engine::Vector3 planGoal_;
     double planTime_ = -100;
     double climbUntil_ = 0;     // s; the path is a climb over floors seen, kept till then
@@ -170,10 +178,11 @@ private:
     int unstickTurn_ = 0;
     bool rideWanted_ = false;
     int ridesTaken_ = 0;
+    engine::Vector3 rideLeft_;  // the target the rider got off near
+    bool rideLeftAt_ = false;
     double interactTime_ = -100;
     int shots_ = 0;
     int climbs_ = 0;  // ways up found over floors seen, where the mesh had none
-    int punches_ = 0;
     bool armed_ = false;
     double gunSince_ = -1;           // s, when it went for the gun in view (-1: not after one)
     std::vector<engine::Ref<engine::GameObject>> gunsPassed_;  // guns it could not take, this level

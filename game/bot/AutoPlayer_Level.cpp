@@ -32,17 +32,18 @@ constexpr int kPad = 7;                 // the bot's pad; any id a real pad migh
 constexpr double kReplanEvery = 0.5;    // s between paths
 constexpr float kCornerReached = 0.9f;  // m
 constexpr double kStuckAfter = 2.5;     // s without 1 m of progress
+constexpr double kStuckNearGiant = 1.2; // s, the same with a giant about
 constexpr float kSeeEnemies = 22.f;     // m
 constexpr int kLooseGunLayer = 14;      // guns lying about
 constexpr float kSeeGuns = 12.f;        // m
 constexpr float kGunReach = 1.2f;       // m from where the player stands to a gun it can take
 constexpr double kGunTries = 6.0;       // s spent taking one gun before going on without it
 constexpr float kLevelView = 0.03f;      // sine of a pitch the walking view counts as level
-constexpr float kPunchReach = 2.2f;     // m
 constexpr double kGiveUpAfter = 150.0;  // s on one target
 constexpr double kNoWayGiveUp = 40.0;  // s looking for a way the mesh does not have
-constexpr float kGiantRoom = 16.f;
-constexpr float kGiantFightRoom = 24.f; // m; no standing to fight with a giant closer      // m kept from a giant attacker
+constexpr float kWallAhead = 6.f;       // m; a wall this close hides what the pointer shows
+constexpr float kRideOffNear = 7.f;     // m from the ride's target where the rider gets off
+constexpr float kGiantFightRoom = 40.f;  // m; no standing to fight or pick up with a giant closer
 
 int PadButton(GamepadButton b) { return static_cast<int>(b); }
 int Axis(GamepadAxis a) { return static_cast<int>(a); }
@@ -125,6 +126,8 @@ void AutoPlayer::NoteObjective() {
     objectivesReached_ = std::max(objectivesReached_, reached);
     if (!levelRuns_.empty()) levelRuns_.back().objectivesReached = std::max(levelRuns_.back().objectivesReached, reached);
     objectiveSince_ = time_;
+    rideLeftAt_ = false;
+    viaSet_ = false;
     path_.ClearCorners();
     planTime_ = -100;
     partialSince_ = -1;
@@ -186,13 +189,13 @@ void AutoPlayer::Level() {
         ReleasePad();
         return;
     }
-    // A fist fight is not worth a giant's punch: with one about, the bot keeps moving.
-    bool giantNear = false;
+    // Standing to fight is not worth a giant's punch: with one about, the bot keeps moving.
     const Vector3 at = GameManagerAndUI::mainPlayer ? GameManagerAndUI::mainPlayer->transform()->position() : Vector3::zero();
-    for (GameObject* g : FindGameObjectsWithTag("Main SH"))
-        if (g->activeInHierarchy() && Vector3::Distance(g->transform()->position(), at) < kGiantFightRoom) giantNear = true;
+    giantNear_ = false;
+    for (const Vector3& g : GiantsInView())
+        if (Vector3::Distance(Flat(g), Flat(at)) < kGiantFightRoom) giantNear_ = true;
     if (player->IsDriving) Ride();
-    else if (giantNear || !Fight()) Walk();
+    else if (giantNear_ || !Fight()) Walk();
 }
 
 void AutoPlayer::LevelPages(int page) {
@@ -256,6 +259,12 @@ bool AutoPlayer::EstimateTarget(Vector3& out) const {
     RaycastHit hit;
     if (Physics::Raycast(ray.origin(), d, hit, 400.f)) {
         out = hit.point;
+        // Up against a wall that hides it: the target stands somewhere behind, that way.
+        const Vector3 feetAt = GameManagerAndUI::mainPlayer->transform()->position();
+        if (hit.normal.y < 0.7f && Vector3::Distance(Flat(hit.point), Flat(feetAt)) < kWallAhead) {
+            out = ray.origin() + Flat(d).normalized() * std::max(hit.distance + 20.f, 60.f);
+            out.y = feet;
+        }
         return true;
     }
     out = ray.origin() + Flat(d).normalized() * 80.f;
@@ -312,6 +321,7 @@ void AutoPlayer::Replan(const Vector3& goal) {
     }
     if (found && p.corners.size() >= 2) {
         path_ = p;
+        AvoidGiants(from, to, path_);
         corner_ = 1;
     } else {
         path_.ClearCorners();
@@ -344,7 +354,7 @@ bool AutoPlayer::TakeGun() {
     GameManagerAndUI* gm = GameManagerAndUI::Instance();
     ThirdPersonController* player = gm->PlayerCharacter.get();
     Camera* cam = GameManagerAndUI::mainCam.get();
-    if (!cam || player->IsArmed || player->WeaponInUse) {
+    if (!cam || player->IsArmed || player->WeaponInUse || giantNear_) {
         gunSince_ = -1;
         return false;
     }
@@ -446,7 +456,9 @@ void AutoPlayer::Walk() {
     // story asks for a ride.
     const std::string offer = Shown(gm->InteractText) ? gm->InteractText->text : "";
     const std::string desc = Description();
-    rideWanted_ = desc == "RIDE";
+    // The ride's target is touched on foot (a rider touches nothing): close to it, no more
+    // riding.
+    rideWanted_ = desc == "RIDE" && !(rideLeftAt_ && Vector3::Distance(Flat(rideLeft_), Flat(at)) < kRideOffNear * 2.f);
     if (time_ - interactTime_ > 1.0 && (offer == "Pick up weapon" || (offer == "Drive the vehicle" && rideWanted_))) {
         Pad(PadButton(GamepadButton::Y), true);
         interactTime_ = time_;
@@ -498,66 +510,13 @@ void AutoPlayer::Walk() {
            Vector3::Distance(Flat(path_.corners[corner_]), Flat(at)) < kCornerReached)
         ++corner_;
     const Vector3 next = corner_ < path_.corners.size() ? path_.corners[corner_] : planGoal_;
-    // The giants cannot be fought: a punch from one ends the level. Keep out of their reach,
-    // veering off the way while one comes close and going on once past it.
-    const Vector3 way = Flat(next - at).normalized();
-    GameObject* giant = nullptr;
-    float giantAt = kGiantRoom;
-    for (GameObject* g : FindGameObjectsWithTag("Main SH")) {
-        if (!g->activeInHierarchy()) continue;
-        const float d = Vector3::Distance(Flat(g->transform()->position()), Flat(at));
-        if (d < giantAt) giantAt = d, giant = g;
-    }
-    const Vector3 offset = giant ? Flat(giant->transform()->position() - at) : Vector3::zero();
-    const Vector3 toGiant = giant ? offset.normalized() : Vector3::zero();
-    const float along = Vector3::Dot(offset, way);
-    const float pass = (offset - way * along).magnitude();  // m, how close the way on goes by it
-    // A giant in the way: round it by a walkable point well to its side (or back the way it
-    // came when that is all there is), then on with the way.
-    if (giant && time_ >= detourUntil_ && (giantAt < 9.f || (along > 0 && along < 16.f && pass < 7.f))) {
-        const Vector3 g = Flat(giant->transform()->position()) + Vector3(0, at.y, 0);
-        const Vector3 side(toGiant.z, 0, -toGiant.x);
-        float bestCost = 1e9f;
-        for (const Vector3& c : {g + side * 10.f + toGiant * 4.f, g - side * 10.f + toGiant * 4.f, g + side * 10.f,
-                                 g - side * 10.f, at - toGiant * 10.f}) {
-            NavMeshHit onMesh;
-            if (!NavMesh::SamplePosition(c, onMesh, 4.f, NavMesh::AllAreas)) continue;
-            bool clear = true;
-            for (GameObject* other : FindGameObjectsWithTag("Main SH"))
-                if (Vector3::Distance(Flat(other->transform()->position()), Flat(onMesh.position)) < 8.f) clear = false;
-            if (!clear) continue;
-            NavMeshPath p;
-            if (!NavMesh::CalculatePath(at, onMesh.position, NavMesh::AllAreas, p) ||
-                p.status != NavMeshPathStatus::PathComplete)
-                continue;
-            const float cost = p.Length() + Vector3::Distance(onMesh.position, planGoal_);
-            if (cost < bestCost) bestCost = cost, detour_ = p;
-        }
-        if (bestCost < 1e9f) {
-            detourCorner_ = 1;
-            detourUntil_ = time_ + 4.0;
-        }
-    }
-    if (time_ < detourUntil_ && detourCorner_ < detour_.corners.size()) {
-        while (detourCorner_ < detour_.corners.size() &&
-               Vector3::Distance(Flat(detour_.corners[detourCorner_]), Flat(at)) < kCornerReached)
-            ++detourCorner_;
-        if (detourCorner_ < detour_.corners.size()) {
-            SteerToward(detour_.corners[detourCorner_], true);
-        } else {
-            detourUntil_ = 0;
-            planTime_ = -100;
-        }
-    } else if (giant && giantAt < 7.f) {
-        SteerToward(at - toGiant, true);  // nowhere to go round: away
-    } else {
-        SteerToward(next, true);
-    }
+    // The way already keeps clear of the giants (Replan); run it.
+    SteerToward(next, true);
 
     if (Vector3::Distance(Flat(at), Flat(progressAt_)) > 1.f) {
         progressAt_ = at;
         progressTime_ = time_;
-    } else if (time_ - progressTime_ > kStuckAfter) {
+    } else if (time_ - progressTime_ > (giantNear_ ? kStuckNearGiant : kStuckAfter)) {
         ++unstickTurn_;
         unstickUntil_ = time_ + 1.0;
         progressTime_ = time_;
@@ -565,7 +524,7 @@ void AutoPlayer::Walk() {
     }
 }
 
-// Enemies close by in view: a gun in the hand aims and fires at them, bare hands punch them.
+// Gunmen close by in view, with a gun in the hand: it stands, aims and fires at them.
 bool AutoPlayer::Fight() {
     const Vector3 at = GameManagerAndUI::mainPlayer->transform()->position();
     GameObject* nearest = nullptr;
@@ -579,8 +538,9 @@ bool AutoPlayer::Fight() {
         if (d < best) best = d, nearest = e;
     }
     ThirdPersonController* player = GameManagerAndUI::Instance()->PlayerCharacter.get();
-    const bool armed = player->IsArmed;
-    if (!nearest || (!armed && best > 6.f)) {
+    // Bare hands lose to a gun at range, and a gunman backs off from fists: the bot runs past
+    // them to the target rather than chase one down the street.
+    if (!nearest || !player->IsArmed) {
         PadAxis(Axis(GamepadAxis::RightTrigger), 0);
         PadAxis(Axis(GamepadAxis::LeftTrigger), 0);
         return false;
@@ -590,22 +550,15 @@ bool AutoPlayer::Fight() {
     const Vector3 aimAt = nearest->transform()->position() + Vector3(0, 1.2f, 0);
     const Vector3 screen = cam->WorldToScreenPoint(aimAt);
     const bool ahead = screen.z > 0;
-    TurnCameraToward(ahead ? Vector2(screen.x, screen.y) : Vector2(0, 0), armed && ahead);
+    TurnCameraToward(ahead ? Vector2(screen.x, screen.y) : Vector2(0, 0), ahead);
     const float w = static_cast<float>(std::max(1, Display::width()));
     const float h = static_cast<float>(std::max(1, Display::height()));
     const bool centred = ahead && std::abs(screen.x - w * 0.5f) < w * 0.05f && std::abs(screen.y - h * 0.5f) < h * 0.12f;
-    if (armed) {
-        SteerToward(at, false);
-        PadAxis(Axis(GamepadAxis::LeftTrigger), 1.f);
-        const bool fire = centred && (frame_ % 12) < 6;
-        if (fire && padAxes_[Axis(GamepadAxis::RightTrigger)] == 0.f) ++shots_;
-        PadAxis(Axis(GamepadAxis::RightTrigger), fire ? 1.f : 0.f);
-    } else {
-        SteerToward(nearest->transform()->position(), best > kPunchReach);
-        const bool punch = best <= kPunchReach && (frame_ % 20) < 3;
-        if (punch && padAxes_[Axis(GamepadAxis::RightTrigger)] == 0.f) ++punches_;
-        PadAxis(Axis(GamepadAxis::RightTrigger), punch ? 1.f : 0.f);
-    }
+    SteerToward(at, false);
+    PadAxis(Axis(GamepadAxis::LeftTrigger), 1.f);
+    const bool fire = centred && (frame_ % 12) < 6;
+    if (fire && padAxes_[Axis(GamepadAxis::RightTrigger)] == 0.f) ++shots_;
+    PadAxis(Axis(GamepadAxis::RightTrigger), fire ? 1.f : 0.f);
     return true;
 }
 
@@ -625,12 +578,15 @@ void AutoPlayer::Ride() {
     if (seen && (time_ - planTime_ > kReplanEvery || path_.corners.empty())) Replan(goal);
     const std::string desc = Description();
     const float toGoal = Vector3::Distance(Flat(planGoal_), Flat(at));
-    // The ride is over once its target is reached: off near the next one, on foot the rest.
-    if (desc != "RIDE" && !path_.corners.empty() && toGoal < 12.f && time_ - interactTime_ > 1.5) {
+    // A rider touches nothing: off close to the target, on foot the last steps. Once the
+    // ride's target is reached, off near the next one, on foot the rest.
+    if (!path_.corners.empty() && toGoal < (desc == "RIDE" ? kRideOffNear : 12.f) && time_ - interactTime_ > 1.5) {
         PadAxis(Axis(GamepadAxis::LeftY), 0);
         PadAxis(Axis(GamepadAxis::LeftX), 0);
         Pad(PadButton(GamepadButton::Y), true);
         interactTime_ = time_;
+        rideLeft_ = planGoal_;
+        rideLeftAt_ = true;
         return;
     }
     Pad(PadButton(GamepadButton::Y), false);

@@ -1,0 +1,151 @@
+// The bot and the giants: they cannot be fought with fists, and one that reaches the player ends
+// the level. What a player learns of them after one meeting is all the bot goes by: a giant
+// plods straight at the player at a walk, less than half a running player's pace, and turns
+// toward where it last saw the player only while the player is still some way off. So a way
+// is good when, running it, the player stays out of every giant's reach the whole time; when
+// the straight way is not, the bot looks for one round them by a walkable point to either side
+// or behind, and with none to be had it takes the one that keeps it farthest from them and
+// looks again a moment later.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/navigation/Navigation.h"
+#include "engine/scene/SceneModule.h"
+#include "game/bot/AutoPlayer.h"
+#include "game/mission/GameManagerAndUI.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kGiantPace = 2.4f;     // m/s, a giant's walk as seen (a little over it, to be safe)
+constexpr float kRunPace = 4.8f;       // m/s, the brawler's run (a little under it)
+constexpr float kGiantReach = 4.f;     // m, how close a giant comes before it strikes
+constexpr float kGiantTurns = 15.f;    // m; nearer than this a giant keeps to where it was heading
+constexpr float kSafeRoom = 3.f;       // m kept beyond a giant's reach at all times
+constexpr float kSimStep = 0.25f;      // s
+constexpr float kLookAhead = 40.f;     // s of the way looked at
+constexpr float kPresent = 0.5f;       // s; closer in time than this nothing can be changed
+constexpr float kNoGiants = 1e6f;
+constexpr float kStandOff = 30.f;      // m; farther off, no way round them is looked for blindly
+
+Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
+
+}  // namespace
+
+std::vector<Vector3> AutoPlayer::GiantsInView() const {
+    std::vector<Vector3> out;
+    for (GameObject* g : FindGameObjectsWithTag("Main SH"))
+        if (g->activeInHierarchy()) out.push_back(g->transform()->position());
+    return out;
+}
+
+float AutoPlayer::GiantRoom(const std::vector<Vector3>& way, const std::vector<Vector3>& giants) {
+    if (giants.empty() || way.empty()) return kNoGiants;
+    std::vector<Vector3> g, heading;
+    for (const Vector3& p : giants) g.push_back(Flat(p)), heading.push_back(Flat(way.front()));
+    Vector3 at = Flat(way.front());
+    size_t next = 1;
+    float room = kNoGiants;
+    for (float t = 0; t <= kLookAhead; t += kSimStep) {
+        for (size_t i = 0; i < g.size(); ++i) {
+            const float d = Vector3::Distance(g[i], at);
+            if (t >= kPresent) room = std::min(room, d - kGiantReach);
+            if (d >= kGiantTurns) heading[i] = at;
+            const Vector3 to = heading[i] - g[i];
+            const float left = to.magnitude();
+            if (left > 1e-4f) g[i] = g[i] + to * (std::min(left, kGiantPace * kSimStep) / left);
+        }
+        if (next >= way.size()) break;  // there: the story moves on from here
+        float stride = kRunPace * kSimStep;
+        while (stride > 0 && next < way.size()) {
+            const Vector3 to = Flat(way[next]) - at;
+            const float left = to.magnitude();
+            if (left <= stride) {
+                at = Flat(way[next]);
+                stride -= left;
+                ++next;
+            } else {
+                at = at + to * (stride / left);
+                stride = 0;
+            }
+        }
+    }
+    return room;
+}
+
+void AutoPlayer::AvoidGiants(const Vector3& from, const Vector3& to, NavMeshPath& way) {
+    const std::vector<Vector3> giants = GiantsInView();
+    if (giants.empty() || way.corners.size() < 2) {
+        viaSet_ = false;
+        return;
+    }
+    float nearest = kNoGiants;
+    for (const Vector3& g : giants) nearest = std::min(nearest, Vector3::Distance(Flat(g), Flat(from)));
+    // Far beyond anything the next stretch can bring near: the straight way.
+    if (nearest > kGiantPace * kLookAhead + kGiantReach + way.Length()) {
+        viaSet_ = false;
+        return;
+    }
+    const float direct = GiantRoom(way.corners, giants);
+    if (direct > kSafeRoom) {
+        viaSet_ = false;
+        return;
+    }
+    // Round them: by a walkable point about the player, or well to the side of where they
+    // stand, then on to the goal.
+    std::vector<Vector3> candidates;
+    if (viaSet_) candidates.push_back(via_);
+    Vector3 middle;
+    for (const Vector3& g : giants) middle = middle + Flat(g) * (1.f / static_cast<float>(giants.size()));
+    middle.y = from.y;
+    auto ring = [&](const Vector3& centre, float radius) {
+        for (int k = 0; k < 12; ++k) {
+            const float a = static_cast<float>(k) * (2.f * 3.14159265f / 12.f) + radius * 0.05f;
+            candidates.push_back(centre + Vector3(std::sin(a) * radius, 0, std::cos(a) * radius));
+        }
+    };
+    for (float radius : {10.f, 20.f, 34.f}) ring(from, radius);
+    for (float radius : {18.f, 27.f}) ring(middle, radius);
+    float bestCost = 1e9f, bestRoom = -1e9f;
+    NavMeshPath best, widest;
+    Vector3 bestVia, widestVia;
+    bool first = viaSet_;
+    for (const Vector3& c : candidates) {
+        const bool kept = first;
+        first = false;
+        NavMeshHit onMesh;
+        if (!NavMesh::SamplePosition(c, onMesh, 4.f, NavMesh::AllAreas)) continue;
+        NavMeshPath there, on;
+        if (!NavMesh::CalculatePath(from, onMesh.position, NavMesh::AllAreas, there) ||
+            there.status != NavMeshPathStatus::PathComplete || there.corners.size() < 2)
+            continue;
+        NavMeshPath both = there;
+        if (NavMesh::CalculatePath(onMesh.position, to, NavMesh::AllAreas, on) && on.corners.size() >= 2)
+            both.corners.insert(both.corners.end(), on.corners.begin() + 1, on.corners.end());
+        const float room = GiantRoom(both.corners, giants);
+        // The way chosen a moment ago is kept unless another is clearly better: no dithering
+        // between two ways round.
+        const float cost = both.Length() - (kept ? 8.f : 0.f);
+        if (room > kSafeRoom && cost < bestCost) bestCost = cost, best = both, bestVia = onMesh.position;
+        const float wide = room + (kept ? 1.f : 0.f);
+        if (wide > bestRoom) bestRoom = wide, widest = both, widestVia = onMesh.position;
+    }
+    if (bestCost < 1e9f) {
+        way = best;
+        via_ = bestVia;
+    } else if (nearest > kStandOff && !viaSet_) {
+        // No way clear of them yet while they are still far: on toward them, and round them
+        // once near enough that a way round is short.
+        viaSet_ = false;
+        return;
+    } else if (bestRoom > direct + 0.5f) {
+        way = widest;
+        via_ = widestVia;
+    } else {
+        viaSet_ = false;
+        return;
+    }
+    if (!viaSet_) ++detours_;
+    viaSet_ = true;
+}
