@@ -94,7 +94,9 @@ private:
     // running a way leaves at its tightest; the way round them when the straight one leaves too
     // little.
     std::vector<engine::Vector3> GiantsInView() const;
-    static float GiantRoom(const std::vector<engine::Vector3>& way, const std::vector<engine::Vector3>& giants);
+    // caughtIn: s until the first giant could strike on it (past the look ahead when none can).
+    static float GiantRoom(const std::vector<engine::Vector3>& way, const std::vector<engine::Vector3>& giants,
+                           float* caughtIn = nullptr);
     void AvoidGiants(const engine::Vector3& from, const engine::Vector3& to, engine::NavMeshPath& way);
     void ReleasePad();
     void Pad(int button, bool down);

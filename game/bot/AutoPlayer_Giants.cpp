@@ -27,7 +27,7 @@ constexpr float kSimStep = 0.25f;      // s
 constexpr float kLookAhead = 40.f;     // s of the way looked at
 constexpr float kPresent = 0.5f;       // s; closer in time than this nothing can be changed
 constexpr float kNoGiants = 1e6f;
-constexpr float kStandOff = 30.f;      // m; farther off, no way round them is looked for blindly
+constexpr float kStandOff = 45.f;      // m; farther off, no way round them is looked for blindly
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 
@@ -40,7 +40,8 @@ std::vector<Vector3> AutoPlayer::GiantsInView() const {
     return out;
 }
 
-float AutoPlayer::GiantRoom(const std::vector<Vector3>& way, const std::vector<Vector3>& giants) {
+float AutoPlayer::GiantRoom(const std::vector<Vector3>& way, const std::vector<Vector3>& giants, float* caughtIn) {
+    if (caughtIn) *caughtIn = kLookAhead + 1.f;
     if (giants.empty() || way.empty()) return kNoGiants;
     std::vector<Vector3> g, heading;
     for (const Vector3& p : giants) g.push_back(Flat(p)), heading.push_back(Flat(way.front()));
@@ -51,6 +52,7 @@ float AutoPlayer::GiantRoom(const std::vector<Vector3>& way, const std::vector<V
         for (size_t i = 0; i < g.size(); ++i) {
             const float d = Vector3::Distance(g[i], at);
             if (t >= kPresent) room = std::min(room, d - kGiantReach);
+            if (caughtIn && t >= kPresent && d < kGiantReach + 1.f && t < *caughtIn) *caughtIn = t;
             if (d >= kGiantTurns) heading[i] = at;
             const Vector3 to = heading[i] - g[i];
             const float left = to.magnitude();
@@ -87,7 +89,8 @@ void AutoPlayer::AvoidGiants(const Vector3& from, const Vector3& to, NavMeshPath
         viaSet_ = false;
         return;
     }
-    const float direct = GiantRoom(way.corners, giants);
+    float directCaught = 0;
+    const float direct = GiantRoom(way.corners, giants, &directCaught);
     if (direct > kSafeRoom) {
         viaSet_ = false;
         return;
@@ -123,12 +126,15 @@ void AutoPlayer::AvoidGiants(const Vector3& from, const Vector3& to, NavMeshPath
         NavMeshPath both = there;
         if (NavMesh::CalculatePath(onMesh.position, to, NavMesh::AllAreas, on) && on.corners.size() >= 2)
             both.corners.insert(both.corners.end(), on.corners.begin() + 1, on.corners.end());
-        const float room = GiantRoom(both.corners, giants);
+        float caught = 0;
+        const float room = GiantRoom(both.corners, giants, &caught);
         // The way chosen a moment ago is kept unless another is clearly better: no dithering
         // between two ways round.
         const float cost = both.Length() - (kept ? 8.f : 0.f);
         if (room > kSafeRoom && cost < bestCost) bestCost = cost, best = both, bestVia = onMesh.position;
-        const float wide = room + (kept ? 1.f : 0.f);
+        // With no way clear of them: the one on which they would strike latest, the widest of
+        // those; a moment later there is another look.
+        const float wide = caught * 10.f + std::min(room, 10.f) + (kept ? 2.f : 0.f);
         if (wide > bestRoom) bestRoom = wide, widest = both, widestVia = onMesh.position;
     }
     if (bestCost < 1e9f) {
@@ -139,7 +145,7 @@ void AutoPlayer::AvoidGiants(const Vector3& from, const Vector3& to, NavMeshPath
         // once near enough that a way round is short.
         viaSet_ = false;
         return;
-    } else if (bestRoom > direct + 0.5f) {
+    } else if (bestRoom > directCaught * 10.f + std::min(direct, 10.f) + 0.5f) {
         way = widest;
         via_ = widestVia;
     } else {

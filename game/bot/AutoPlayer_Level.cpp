@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kPad = 7;                 // the bot's pad; any id a real pad might have
 constexpr double kReplanEvery = 0.5;    // s between paths
+constexpr double kReplanNearGiant = 0.25;  // s between paths with a giant about
 constexpr float kCornerReached = 0.9f;  // m
 constexpr double kStuckAfter = 2.5;     // s without 1 m of progress
 constexpr double kStuckNearGiant = 1.2; // s, the same with a giant about
@@ -41,6 +42,7 @@ constexpr double kGunTries = 6.0;       // s spent taking one gun before going o
 constexpr float kLevelView = 0.03f;      // sine of a pitch the walking view counts as level
 constexpr double kGiveUpAfter = 150.0;  // s on one target
 constexpr double kNoWayGiveUp = 40.0;  // s looking for a way the mesh does not have
+constexpr float kOverhead = 0.5f;       // m above the underside of a floor overhead to its top
 constexpr float kWallAhead = 6.f;       // m; a wall this close hides what the pointer shows
 constexpr float kRideOffNear = 7.f;     // m from the ride's target where the rider gets off
 constexpr float kGiantFightRoom = 40.f;  // m; no standing to fight or pick up with a giant closer
@@ -164,6 +166,7 @@ void AutoPlayer::Level() {
     if (page != 1) {
         ReleasePad();
         LevelPages(page);
+        progressTime_ = time_;  // standing still on a page is not being stuck
         return;
     }
     // A target it cannot find a way to: as a player would, it leaves for the menu through the
@@ -243,10 +246,17 @@ bool AutoPlayer::EstimateTarget(Vector3& out) const {
     const Vector3 d = ray.direction();
     // The beacon itself in view under the pointer: that is where it stands, whatever floor.
     RaycastHit seen;
-    if (Physics::Raycast(ray.origin(), d, seen, 400.f, Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore) &&
-        seen.gameObject && seen.gameObject->CompareTag("Objective")) {
+    const bool any =
+        Physics::Raycast(ray.origin(), d, seen, 400.f, Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore) &&
+        seen.gameObject;
+    if (any && seen.gameObject->CompareTag("Objective")) {
         out = seen.gameObject->transform()->position();
         out = Vector3(seen.point.x, out.y, seen.point.z);
+        return true;
+    }
+    // Seen from under a raised floor (a mezzanine overhead): the target stands on top of it.
+    if (any && seen.normal.y < -0.5f) {
+        out = seen.point + Vector3(0, kOverhead, 0);
         return true;
     }
     if (d.y < -0.01f) {
@@ -500,7 +510,8 @@ void AutoPlayer::Walk() {
     const bool seen = EstimateTarget(goal);
     if (pointer) TurnCameraToward(pointer->GetScreenRect().center());
     const bool climbing = time_ < climbUntil_ && corner_ < path_.corners.size();
-    if (!rideWanted_ && seen && !climbing && (time_ - planTime_ > kReplanEvery || path_.corners.empty())) Replan(goal);
+    const double replanEvery = giantNear_ ? kReplanNearGiant : kReplanEvery;
+    if (!rideWanted_ && seen && !climbing && (time_ - planTime_ > replanEvery || path_.corners.empty())) Replan(goal);
     if (!seen && path_.corners.empty()) {
         // Nothing to go by yet: stand and turn the view toward the pointer.
         SteerToward(at, false);
