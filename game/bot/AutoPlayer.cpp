@@ -143,6 +143,7 @@ void AutoPlayer::ChangedScene(const std::string& name) {
         if (name != lastLevel_ || !retrying_) {
             ++levelsStarted_;
             levelRuns_.push_back({name});
+            levelRuns_.back().since = time_;
             levelDeaths_ = 0;
             checkpointsThisLevel_ = 0;
         }
@@ -346,6 +347,7 @@ nlohmann::json AutoPlayer::Report() const {
                           {"checkpoints_cleared", l.checkpoints},
                           {"deaths", l.deaths},
                           {"completed", l.completed},
+                          {"seconds", l.completed ? l.seconds : 0.0},
                           {"gave_up_on", l.gaveUpOn}});
     r["levels"] = levels;
     r["rides"] = ridesTaken_;

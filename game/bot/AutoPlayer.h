@@ -159,6 +159,8 @@ private:
         int deaths = 0;
         bool completed = false;
         std::string gaveUpOn;
+        double since = 0;    // s of bot time when it was started from the menu
+        double seconds = 0;  // s from then to its game-completed page (retries included)
     };
     std::vector<LevelRun> levelRuns_;
     std::vector<int> pagesSeen_;

@@ -41,6 +41,7 @@ constexpr float kGunReach = 1.2f;       // m from where the player stands to a g
 constexpr double kGunTries = 6.0;       // s spent taking one gun before going on without it
 constexpr float kLevelView = 0.03f;      // sine of a pitch the walking view counts as level
 constexpr double kGiveUpAfter = 150.0;  // s on one target
+constexpr int kRetries = 3;             // failures of one level retried before going back to the menu
 constexpr double kNoWayGiveUp = 40.0;  // s looking for a way the mesh does not have
 constexpr float kOverhead = 0.5f;       // m above the underside of a floor overhead to its top
 constexpr float kWallAhead = 6.f;       // m; a wall this close hides what the pointer shows
@@ -159,7 +160,10 @@ void AutoPlayer::Level() {
         }
         if (page == 7 && checkpointsThisLevel_++ == 0) ++levelsCleared_;
         if (page == 7 && !levelRuns_.empty()) ++levelRuns_.back().checkpoints;
-        if (page == 8 && !levelRuns_.empty()) levelRuns_.back().completed = true;
+        if (page == 8 && !levelRuns_.empty() && !levelRuns_.back().completed) {
+            levelRuns_.back().completed = true;
+            levelRuns_.back().seconds = time_ - levelRuns_.back().since;
+        }
         lastPage_ = page;
     }
     NoteObjective();
@@ -214,8 +218,9 @@ void AutoPlayer::LevelPages(int page) {
         break;
     case 3: TapLabel("CONTINUE") || TapLabel("NEXT LEVEL"); break;
     case 4:
-        // Once more from the start; a second failure gives the level up for the menu.
-        if (levelDeaths_ < 2) {
+        // Again from the start, as a player does, a few times; then the level is given up for
+        // the menu.
+        if (levelDeaths_ <= kRetries) {
             retrying_ = TapLabel("RETRY") || retrying_;
         } else if (TapLabel("MAIN MENU")) {
             wantPurchase_ = true;
