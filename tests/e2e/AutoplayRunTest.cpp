@@ -1,7 +1,8 @@
 // --autoplay and --soak through the executable: the bot goes from the front panel through the
-// menu into level1 by tapping the buttons it sees, follows the pointer to the first checkpoint,
-// goes back to the menu and buys a gun with coins it earned and the coin adverts paid; the soak
-// goes round every scene and reports its memory; the options refuse what they cannot use.
+// menu into level1 by tapping the buttons it sees, follows the pointer through level1 to its end
+// with the giants after it, goes back to the menu, buys a gun with coins it earned and the coin
+// adverts paid and starts level2; the soak goes round every scene and reports its memory; the
+// options refuse what they cannot use.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "e2e/ScriptedRun.h"
 #include "engine/storage/PreferenceStore.h"
@@ -58,46 +60,48 @@ bool Has(const nlohmann::json& list, const nlohmann::json& value) {
 
 }  // namespace
 
-TEST(AutoplayRun, FromTheFrontPanelThroughLevel1ToTheCheckpointThenBuysAGunAndClearsLevel2) {
+// Each seed sends the traffic, the gunmen and the citizens another way, and with them the
+// giants' chase; the bot has to get through whichever way it goes.
+class AutoplayClear : public ::testing::TestWithParam<int> {};
+
+TEST_P(AutoplayClear, FromTheFrontPanelThroughLevel1ToItsEndThenBuysAGunAndStartsLevel2) {
     if (kSanitized) GTEST_SKIP() << "minutes of game time: too slow under the sanitizers; the soak covers them";
-    // Adverts fill, so the results page's rewarded advert and the menu's coin adverts pay. The
-    // seed decides the traffic, the citizens and the shots; on this one the giants let the bot
-    // through level2 to its end.
-    Ran r = Bot("--autoplay 2 --seed 22");
+    // Adverts fill, so the results page's rewarded advert and the menu's coin adverts pay.
+    Ran r = Bot("--autoplay 2 --seed " + std::to_string(GetParam()));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_TRUE(r.summary.contains("autoplay")) << r.summary.dump();
     const nlohmann::json& a = r.summary["autoplay"];
     SCOPED_TRACE(a.dump());
-    EXPECT_EQ(a["levels_started"], 2);
     ASSERT_EQ(a["levels"].size(), 2u);
     const nlohmann::json& first = a["levels"][0];
-    const nlohmann::json& second = a["levels"][1];
     EXPECT_EQ(first["scene"], "level1");
-    EXPECT_EQ(second["scene"], "level2");
-    // The alley, the park and the warehouse: the third target clears the level.
-    EXPECT_GE(first["objectives_reached"].get<int>(), 3);
-    EXPECT_GE(first["checkpoints_cleared"].get<int>(), 1);
-    // level2 to its end: the final cut-scene and the game-completed page.
-    EXPECT_GE(second["objectives_reached"].get<int>(), 7);
-    EXPECT_GE(second["checkpoints_cleared"].get<int>(), 3);
-    EXPECT_TRUE(second["completed"].get<bool>());
-    EXPECT_TRUE(Has(a["pages"], 8));
-    const nlohmann::json& titles = a["descriptions"];
-    ASSERT_GE(titles.size(), 4u);
-    EXPECT_EQ(titles[0], "BIG CITY BRAWLER");
-    EXPECT_EQ(titles[1], "THE ALLEY");
-    EXPECT_EQ(titles[2], "THE PARK");
-    EXPECT_EQ(titles[3], "THE WAREHOUSE");
-    // The cleared notice, then the results page it continued from.
+    // All nine targets, the three checkpoints on the way, the boat's cut-scene and the
+    // game-completed page.
+    EXPECT_TRUE(first["completed"].get<bool>());
+    EXPECT_EQ(first["objectives_reached"], 9);
+    EXPECT_GE(first["checkpoints_cleared"].get<int>(), 3);
+    EXPECT_EQ(first["gave_up_on"], "");
+    EXPECT_GT(first["seconds"].get<double>(), 0.0);
     EXPECT_TRUE(Has(a["pages"], 7));
     EXPECT_TRUE(Has(a["pages"], 3));
-    // Between the levels a gun bought: the first locked one costs 1000 coins.
+    EXPECT_TRUE(Has(a["pages"], 8));
+    EXPECT_GE(a["rides"].get<int>(), 1) << "the motorcycle to its target";
+    const std::vector<std::string> level1 = {"BIG CITY BRAWLER", "THE ALLEY",      "THE PARK",      "THE WAREHOUSE",
+                                             "UP THE STAIRS",    "THE MARKET ROW", "THE EAST CORNER", "THE STUNT LOT",
+                                             "RIDE",             "THE PLAZA STAGE", "THE BOAT"};
+    const nlohmann::json& titles = a["descriptions"];
+    ASSERT_GE(titles.size(), level1.size());
+    for (size_t i = 0; i < level1.size(); ++i) EXPECT_EQ(titles[i], level1[i]) << "description " << i;
+    // Back in the menu a gun bought: the first locked one costs 1000 coins; then level2.
     ASSERT_GE(a["bought"].size(), 1u);
     EXPECT_EQ(a["bought"][0], "weapon for 1000");
     EXPECT_GT(a["adverts_watched"].get<int>(), 0);
     EXPECT_EQ(Stored("Weapon Bought1"), 1);
-    EXPECT_GE(Stored("Sikka"), 0);
+    EXPECT_EQ(a["levels_started"], 2);
+    EXPECT_EQ(a["levels"][1]["scene"], "level2");
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, AutoplayClear, ::testing::Values(3, 7, 12));
 
 TEST(AutoplayRun, TheBotTapsItsWayFromTheFrontPanelToTheLevelPage) {
     // Short enough for every build: the logo, PLAY, the loading screen, the menu's PLAY and the
