@@ -41,6 +41,7 @@ constexpr float kGunReach = 1.2f;       // m from where the player stands to a g
 constexpr double kGunTries = 6.0;       // s spent taking one gun before going on without it
 constexpr float kLevelView = 0.03f;      // sine of a pitch the walking view counts as level
 constexpr double kGiveUpAfter = 150.0;  // s on one target
+constexpr float kCircledBy = 60.f;      // m; giants this near hold the bot up, the way is not lost
 constexpr int kRetries = 3;             // failures of one level retried before going back to the menu
 constexpr double kNoWayGiveUp = 40.0;  // s looking for a way the mesh does not have
 constexpr float kOverhead = 0.5f;       // m above the underside of a floor overhead to its top
@@ -174,8 +175,15 @@ void AutoPlayer::Level() {
         return;
     }
     // A target it cannot find a way to: as a player would, it leaves for the menu through the
-    // pause page rather than wander until the clock runs out.
-    if (time_ - objectiveSince_ > kGiveUpAfter || (partialSince_ >= 0 && time_ - partialSince_ > kNoWayGiveUp)) {
+    // pause page rather than wander until the clock runs out. Giants circling the target are no
+    // reason to give up: it keeps dodging them for a way in while the clock lasts.
+    bool circled = false;
+    if (GameManagerAndUI::mainPlayer)
+        for (const Vector3& g : GiantsInView())
+            if (Vector3::Distance(Flat(g), Flat(GameManagerAndUI::mainPlayer->transform()->position())) < kCircledBy)
+                circled = true;
+    if ((time_ - objectiveSince_ > kGiveUpAfter && !circled) ||
+        (partialSince_ >= 0 && time_ - partialSince_ > kNoWayGiveUp)) {
         if (givenUpOn_.empty()) {
             givenUpOn_ = lastTitle_.empty() ? "the level" : lastTitle_;
             gaveUp_.push_back(givenUpOn_);
