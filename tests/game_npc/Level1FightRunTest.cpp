@@ -1,126 +1,20 @@
-// The shipped level1 fought through the player's own input: the stick steered each frame toward
-// where the other character now is (over the navigation mesh while it is far), the fire button
-// for fists, the look axes for the view, the pick-up button for a gun lying in the alley. What
-// is checked is what a player sees: the character falls (a ragdoll in its place, the character
+// The shipped level1 fought through the player's own input (Level1FightFixture.h): a calm
+// citizen punched down, and the alley's pistol taken up and shot into a wall. What is checked is
+// what a player sees: the character falls (a ragdoll in its place, the character
 // gone, its gun on the ground), the gun taken up, the magazine running down and bullet holes in
 // the wall it was aimed at.
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "engine/core/Ref.h"
-#include "engine/navigation/NavMesh.h"
-#include "engine/navigation/NavMeshHit.h"
-#include "engine/navigation/NavMeshPath.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/render/Camera.h"
-#include "game/npc/AdvanceEnemyAttack.h"
 #include "game/weapons/Bullet.h"
 #include "game/weapons/Weapon.h"
-#include "game_story/ChainRouteFixture.h"
+#include "game_npc/Level1FightFixture.h"
 
 namespace test {
 namespace {
 
 using engine::Vector3;
-
-float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
-class Level1Fight : public ChainRouteFixture {
-protected:
-    void SetUp() override {
-        ChainRouteFixture::SetUp();
-        AdvanceEnemyAttack::walknIdleCntrol = 0;
-        AdvanceEnemyAttack::isObstacle = 0;
-        AdvanceEnemyAttack::atkStyDstBkp = 0;
-    }
-    void TearDown() override {
-        LetGo();
-        Look(0, 0);
-        ChainRouteFixture::TearDown();
-    }
-
-    // Live objects named as a template's root (clones carry "(Clone)").
-    int Live(const std::string& name) const {
-        int n = 0;
-        for (engine::GameObject* go : scene->ObjectsInOrder(true))
-            if ((go->name() == name || go->name() == name + "(Clone)") && !go->markedForDestroy) ++n;
-        return n;
-    }
-    static std::string RootName(const engine::PrefabRef& prefab) {
-        return prefab && prefab->root() ? prefab->root()->name() : std::string();
-    }
-
-    void Look(float x, float y) {
-        engine::InputFeed::VirtualAxis("Mouse X", x);
-        engine::InputFeed::VirtualAxis("Mouse Y", y);
-    }
-
-    // The view turned onto a point by the look axes, a little each frame as a thumb drags;
-    // true once the view's centre line passes within `within` metres of it.
-    bool LookAt(const Vector3& point, float within, float seconds = 6.f) {
-        for (int f = 0; f < seconds / kStep; ++f) {
-            engine::Camera* cam = GameManagerAndUI::mainCam.get();
-            if (!cam) return false;
-            const Vector3 eye = cam->transform()->position();
-            const Vector3 fwd = cam->transform()->forward();
-            const Vector3 to = point - eye;
-            const float along = Vector3::Dot(to, fwd);
-            const float off = (to - fwd * along).magnitude();
-            if (along > 0 && off < within) {
-                Look(0, 0);
-                Frames(2);
-                return true;
-            }
-            const float wantYaw = std::atan2(to.x, to.z) * engine::Mathf::Rad2Deg;
-            const float haveYaw = std::atan2(fwd.x, fwd.z) * engine::Mathf::Rad2Deg;
-            const float flat = std::hypot(to.x, to.z), flatFwd = std::hypot(fwd.x, fwd.z);
-            const float wantPitch = -std::atan2(to.y, flat) * engine::Mathf::Rad2Deg;  // down is positive
-            const float havePitch = -std::atan2(fwd.y, flatFwd) * engine::Mathf::Rad2Deg;
-            const float yaw = engine::Mathf::DeltaAngle(haveYaw, wantYaw);
-            const float pitch = wantPitch - havePitch;
-            // Gently near the mark, so the view settles on a gun a hand's breadth wide.
-            Look(std::clamp(yaw / 25.f, -1.f, 1.f), std::clamp(-pitch / 25.f, -1.f, 1.f));
-            Frames(1);
-        }
-        Look(0, 0);
-        stuck << "the view did not come onto (" << point.x << ", " << point.y << ", " << point.z << ")";
-        return false;
-    }
-
-    // Runs at a character and throws punches while it is within a fist's reach, following it
-    // wherever it goes, until it is gone. False with where the chase ended otherwise.
-    bool PunchDown(engine::Ref<AdvanceEnemyAttack> target, float seconds, int& punches) {
-        engine::InputFeed::VirtualButtonDown("Run");
-        engine::Vector3 corner;
-        bool down = false;
-        for (int f = 0; f < seconds / kStep; ++f) {
-            if (!target || target->gameObject()->markedForDestroy) {
-                down = true;
-                break;
-            }
-            const Vector3 them = target->transform()->position();
-            const Vector3 at = At();
-            const float d = Flat(them, at);
-            if (d > 3.f && NextCorner(at, them, corner)) Push(corner);
-            else Push(them);
-            // A fresh press every few frames while close: each one a punch once the last ends.
-            const bool press = d < 1.3f && f % 10 == 0;
-            if (press) {
-                engine::InputFeed::VirtualButtonDown("Fire1");
-                ++punches;
-            } else {
-                engine::InputFeed::VirtualButtonUp("Fire1");
-            }
-            Frames(1);
-        }
-        engine::InputFeed::VirtualButtonUp("Fire1");
-        engine::InputFeed::VirtualButtonUp("Run");
-        LetGo();
-        if (!down) stuck << "the chase ended at (" << At().x << ", " << At().z << ") after " << punches << " punches";
-        return down;
-    }
-};
 
 TEST_F(Level1Fight, TheBrawlerRunsToTheNearestCalmCitizenAndPunchesItDown) {
     ASSERT_TRUE(LoadLevel("level1"));
@@ -130,15 +24,8 @@ TEST_F(Level1Fight, TheBrawlerRunsToTheNearestCalmCitizenAndPunchesItDown) {
     float best = 1e9f;
     for (AdvanceEnemyAttack* a : engine::FindObjectsOfType<AdvanceEnemyAttack>()) {
         if (!a->isCitizen || a->isCitizenFright) continue;
-        engine::NavMeshPath path;
-        engine::NavMeshHit hit;
-        if (!engine::NavMesh::SamplePosition(a->transform()->position(), hit, 2.f, engine::NavMesh::AllAreas)) continue;
-        if (!engine::NavMesh::CalculatePath(At(), hit.position, engine::NavMesh::AllAreas, path) ||
-            path.status != engine::NavMeshPathStatus::PathComplete)
-            continue;
-        float length = 0.f;
-        for (size_t i = 1; i < path.corners.size(); ++i) length += Vector3::Distance(path.corners[i - 1], path.corners[i]);
-        if (length < best) best = length, brain = a;
+        const float length = RouteLength(At(), a->transform()->position());
+        if (length >= 0.f && length < best) best = length, brain = a;
     }
     ASSERT_NE(brain, nullptr) << "a calm citizen the brawler can walk to";
     ASSERT_LT(best, 80.f) << brain->transform()->Path() << " is the nearest";
@@ -175,18 +62,9 @@ TEST_F(Level1Fight, ThePistolInTheAlleyIsPickedUpAndShotIntoTheWall) {
     Weapon* held = Player()->Weapons.at(static_cast<size_t>(id)).get();
     ASSERT_NE(held, nullptr);
     const int reserveBefore = held->TotalBullets;
-    engine::BoxCollider* box = loose->GetComponent<engine::BoxCollider>();
-    ASSERT_NE(box, nullptr);
-    const Vector3 gunAt = loose->transform()->TransformPoint(box->center);
 
     // Up the alley to beside the pistol, the view on it, the pick-up button.
-    ASSERT_TRUE(FollowRoute(gunAt - Vector3(0, 0, 1.2f), 0.5f, 10.f)) << stuck.str();
-    Frames(20);
-    ASSERT_TRUE(LookAt(gunAt, 0.03f)) << stuck.str();
-    for (int f = 0; f < 30 && !Player()->ToPickupWeapon; ++f) Frames(1);
-    ASSERT_TRUE(Player()->ToPickupWeapon) << "the view's line meets the pistol";
-    TapButton("Interact");
-    Frames(2);
+    ASSERT_TRUE(TakeUp(loose, BoxCentre(loose) - Vector3(0, 0, 1.2f))) << stuck.str();
     EXPECT_FALSE(pickup) << "the pickup is taken off the ground";
     EXPECT_EQ(held->TotalBullets, reserveBefore + inPickup) << "its bullets go to the reserve";
 
