@@ -120,6 +120,8 @@ int main(int argc, char** argv) {
     summary["frames"] = o.frames;
     summary["frame_us_mean"] = us / o.frames;
     summary["objects"] = scene ? scene->objectCount() : 0;
+    // The state of every object: what a change that only makes the frame cheaper must keep.
+    summary["state_hash"] = scene ? SceneDump::StateHash(*scene) : "";
     std::printf("%s\n", summary.dump().c_str());
     SceneManager::UnloadAll();
     ModuleRegistry::ShutdownAll();

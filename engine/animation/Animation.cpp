@@ -238,9 +238,9 @@ void Animation::Advance(float dt) {
         if (ended || (s.targetWeight_ <= 0.0f && s.weight <= 0.0f)) StopState(s);
     }
     if (!any) return;
-    bindings_.ReadCurrent(pose_);
-    bindings_.ResolveOver(sum_, pose_);
-    bindings_.Write(pose_);
+    bindings_.LiveTargets(live_);
+    bindings_.ResolveOverCurrent(sum_, live_, pose_);
+    bindings_.Write(pose_, live_);
 
     if (pendingEvents_.empty()) return;
     std::vector<std::shared_ptr<AnimationClip>> keep = owned_;

@@ -65,6 +65,7 @@ private:
     AnimationBindings bindings_;
     AnimationPose sum_;
     AnimationPose pose_;
+    std::vector<Transform*> live_;  // the bound transforms, looked up once per pass
     std::vector<PendingEvent> pendingEvents_;
     AnimationState scratch_;
     std::vector<std::string> warned_;

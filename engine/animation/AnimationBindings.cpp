@@ -237,6 +237,20 @@ void AnimationBindings::Accumulate(const AnimationClip& clip, int clipIndex, flo
     const ClipMap& map = clipMaps[clipIndex];
     const int rootTrack = stripRoot ? clip.rootMotionTrack() : -1;
     const size_t n = bones ? clip.tracks.size() : 0;
+    // The segment of the clip's shared time line, found once for all the bones on it.
+    KeySpan shared;
+    bool located = false;
+    auto sample = [&](const auto& track, float* out) {
+        if (!track.onClipTimeline) {
+            track.Evaluate(t, out);
+            return;
+        }
+        if (!located) {
+            shared = track.Locate(t);
+            located = true;
+        }
+        track.EvaluateAt(shared, out);
+    };
     for (size_t i = 0; i < n; ++i) {
         const int slot = map.trackSlot[i];
         if (slot < 0) continue;
@@ -244,10 +258,10 @@ void AnimationBindings::Accumulate(const AnimationClip& clip, int clipIndex, flo
         const TransformSlot& ts = transforms[slot];
         Vector3 p = ts.defaultPosition;
         Quaternion q = ts.defaultRotation;
-        if (!tr.position.empty()) tr.position.Evaluate(t, &p.x);
+        if (!tr.position.empty()) sample(tr.position, &p.x);
         if (!tr.rotation.empty()) {
             float v[4];
-            tr.rotation.Evaluate(t, v);
+            sample(tr.rotation, v);
             q = Quaternion(v[0], v[1], v[2], v[3]);
         }
         if (static_cast<int>(i) == rootTrack) clip.StripRootMotion(t, p, q);
@@ -267,7 +281,7 @@ void AnimationBindings::Accumulate(const AnimationClip& clip, int clipIndex, flo
         }
         if (!tr.scale.empty()) {
             Vector3 s;
-            tr.scale.Evaluate(t, &s.x);
+            sample(tr.scale, &s.x);
             sum.scale[slot] += s * weight;
             sum.scaleWeight[slot] += weight;
         }
@@ -334,6 +348,64 @@ void AnimationBindings::ResolveOver(const AnimationPose& sum, AnimationPose& io)
     }
 }
 
+void AnimationBindings::LiveTargets(std::vector<Transform*>& out) const {
+    out.resize(transforms.size());
+    for (size_t i = 0; i < transforms.size(); ++i) out[i] = transforms[i].target.get();
+}
+
+void AnimationBindings::ResolveOverCurrent(const AnimationPose& sum, const std::vector<Transform*>& live,
+                                           AnimationPose& out) const {
+    const float total = sum.totalWeight;
+    if (total <= 0.0f) {
+        ReadCurrent(out);
+        return;
+    }
+    const float inv = 1.0f / total;
+    // What ReadCurrent followed by ResolveOver gives, value for value. A channel the clips cover
+    // whole takes nothing from the transform: its share (sum + current * 0) is the sum itself,
+    // since a sum built up from +0 is never -0. Only the channels some clip leaves partly or
+    // wholly alone read the transform.
+    for (size_t i = 0; i < transforms.size(); ++i) {
+        const TransformSlot& ts = transforms[i];
+        const Transform* t = live[i];
+        if (float w = sum.positionWeight[i]; w >= total) {
+            out.position[i] = sum.position[i] * inv;
+        } else {
+            const Vector3 current = t ? t->localPosition() : ts.defaultPosition;
+            out.position[i] = w > 0.0f ? (sum.position[i] + current * Mathf::Max(0.0f, total - w)) * inv : current;
+        }
+        if (float w = sum.rotationWeight[i]; w >= total) {
+            out.rotation[i] = sum.rotation[i].Normalized();
+        } else {
+            const Quaternion b = t ? t->localRotation() : ts.defaultRotation;
+            if (w > 0.0f) {
+                float rest = Mathf::Max(0.0f, total - w);
+                const Quaternion& a = sum.rotation[i];
+                if (a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0.0f) rest = -rest;
+                out.rotation[i] =
+                    Quaternion(a.x + b.x * rest, a.y + b.y * rest, a.z + b.z * rest, a.w + b.w * rest).Normalized();
+            } else {
+                out.rotation[i] = b;
+            }
+        }
+        if (float w = sum.scaleWeight[i]; w >= total) {
+            out.scale[i] = sum.scale[i] * inv;
+        } else {
+            const Vector3 current = t ? t->localScale() : ts.defaultScale;
+            out.scale[i] = w > 0.0f ? (sum.scale[i] + current * Mathf::Max(0.0f, total - w)) * inv : current;
+        }
+    }
+    for (size_t i = 0; i < properties.size(); ++i) {
+        const float current = readProperty(properties[i]);
+        if (float w = sum.propertyWeight[i]; w > 0.0f) {
+            float rest = Mathf::Max(0.0f, total - w);
+            out.property[i] = (sum.property[i] + current * rest) * inv;
+        } else {
+            out.property[i] = current;
+        }
+    }
+}
+
 void AnimationBindings::Mix(const AnimationPose& layer, float weight, const std::vector<float>& transformMask,
                             const std::vector<float>& propertyMask, bool additive, AnimationPose& base) const {
     if (weight <= 0.0f) return;
@@ -361,22 +433,35 @@ void AnimationBindings::Mix(const AnimationPose& layer, float weight, const std:
 }
 
 void AnimationBindings::Write(const AnimationPose& out, bool bones) const {
-    if (bones && !transforms.empty()) {
-        // The whole skeleton is written, then each changed subtree marked once.
-        static thread_local std::vector<Transform*> written;
-        written.clear();
-        for (size_t i = 0; i < transforms.size(); ++i) {
-            const TransformSlot& ts = transforms[i];
-            Transform* t = ts.target.get();
-            if (!t) continue;
-            bool changed = false;
-            if (ts.channels & kPosition) changed |= t->AssignLocalPosition(out.position[i]);
-            if (ts.channels & kRotation) changed |= t->AssignLocalRotation(out.rotation[i]);
-            if (ts.channels & kScale) changed |= t->AssignLocalScale(out.scale[i]);
-            if (changed) written.push_back(t);
-        }
-        Transform::MarkChanged(written);
+    if (bones && !transforms.empty())
+        WriteBones(out, [this](size_t i) { return transforms[i].target.get(); });
+    WriteProperties(out);
+}
+
+void AnimationBindings::Write(const AnimationPose& out, const std::vector<Transform*>& live) const {
+    if (!transforms.empty()) WriteBones(out, [&live](size_t i) { return live[i]; });
+    WriteProperties(out);
+}
+
+template <class Target>
+void AnimationBindings::WriteBones(const AnimationPose& out, Target target) const {
+    // The whole skeleton is written, then each changed subtree marked once.
+    static thread_local std::vector<Transform*> written;
+    written.clear();
+    for (size_t i = 0; i < transforms.size(); ++i) {
+        const TransformSlot& ts = transforms[i];
+        Transform* t = target(i);
+        if (!t) continue;
+        bool changed = false;
+        if (ts.channels & kPosition) changed |= t->AssignLocalPosition(out.position[i]);
+        if (ts.channels & kRotation) changed |= t->AssignLocalRotation(out.rotation[i]);
+        if (ts.channels & kScale) changed |= t->AssignLocalScale(out.scale[i]);
+        if (changed) written.push_back(t);
     }
+    Transform::MarkChanged(written);
+}
+
+void AnimationBindings::WriteProperties(const AnimationPose& out) const {
     for (size_t i = 0; i < properties.size(); ++i) writeProperty(properties[i], out.property[i]);
 }
 

@@ -64,14 +64,25 @@ public:
     void ReadCurrent(AnimationPose& out) const;
     // inOut becomes the weighted average of sum, with the share no clip wrote taken from inOut.
     void ResolveOver(const AnimationPose& sum, AnimationPose& inOut) const;
+    // The slots' transforms as they stand (null where one is gone), looked up once for a pass
+    // that reads and then writes them with nothing run in between.
+    void LiveTargets(std::vector<Transform*>& out) const;
+    // ReadCurrent then ResolveOver in one pass, reading a transform only where the clips leave
+    // some share of a channel to it.
+    void ResolveOverCurrent(const AnimationPose& sum, const std::vector<Transform*>& live, AnimationPose& out) const;
     // Blends layer into base by weight; masks (per slot, 0..1) may be empty for "everything".
     // Additive layers add their difference from the bind pose instead.
     void Mix(const AnimationPose& layer, float weight, const std::vector<float>& transformMask,
              const std::vector<float>& propertyMask, bool additive, AnimationPose& base) const;
     // Writes the animated channels of out to the transforms (unless bones is false) and fields.
     void Write(const AnimationPose& out, bool bones = true) const;
+    // The same onto transforms LiveTargets looked up.
+    void Write(const AnimationPose& out, const std::vector<Transform*>& live) const;
 
 private:
+    template <class Target>
+    void WriteBones(const AnimationPose& out, Target target) const;
+    void WriteProperties(const AnimationPose& out) const;
     int TransformSlotFor(GameObject* root, const std::string& path, const std::string& owner, const AnimationClip& clip);
     int PropertySlotFor(GameObject* root, const PropertyCurve& curve, const std::string& owner, const AnimationClip& clip);
 };

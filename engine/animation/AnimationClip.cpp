@@ -207,6 +207,18 @@ void AnimationClip::Finish() {
         if (t.position.inTangents.size() != t.position.values.size()) t.position.SetSmoothTangents();
         if (t.scale.inTangents.size() != t.scale.values.size()) t.scale.SetSmoothTangents();
     }
+    // The tools bake every bone of a clip on one time line; a track whose times are exactly the
+    // first keyed track's shares its segment search when the clip is sampled.
+    const std::vector<float>* timeline = nullptr;
+    for (auto& t : tracks) {
+        for (auto* k : {&t.position.times, &t.rotation.times, &t.scale.times})
+            if (!timeline && k->size() > 1) timeline = k;
+    }
+    for (auto& t : tracks) {
+        t.position.onClipTimeline = timeline && t.position.times == *timeline;
+        t.rotation.onClipTimeline = timeline && t.rotation.times == *timeline;
+        t.scale.onClipTimeline = timeline && t.scale.times == *timeline;
+    }
     rootTrack_ = -1;
     if (!rootMotionPath.empty()) {
         for (size_t i = 0; i < tracks.size(); ++i)

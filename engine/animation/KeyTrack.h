@@ -8,6 +8,14 @@
 
 namespace engine {
 
+// A time placed on a time line of keys: the segment with its cubic Hermite weights, or the key
+// held outside the keyed range.
+struct KeySpan {
+    int key = 0;  // first key of the segment, or the key held
+    bool hold = true;
+    float h00 = 0, h10 = 0, h01 = 0, h11 = 0;
+};
+
 template <int N>
 class KeyTrack {
 public:
@@ -15,6 +23,9 @@ public:
     std::vector<float> values;       // N per key
     std::vector<float> inTangents;   // N per key, value per s
     std::vector<float> outTangents;  // N per key
+    // Set when the clip is finished: these times are the clip's shared time line, so one
+    // Locate serves this track and every other track on it.
+    bool onClipTimeline = false;
 
     // Evenly spaced keys (what the tools bake) find their segment by division instead of a
     // search; call after the times change.
@@ -33,17 +44,16 @@ public:
     bool empty() const { return times.empty(); }
     int keyCount() const { return static_cast<int>(times.size()); }
 
-    // Writes N floats. Outside the keyed range the end key holds.
-    void Evaluate(float t, float* out) const {
+    // Where a time falls on this track's time line. It depends on the times alone, so one
+    // answer serves every track whose times are the same (a baked clip's bones share one).
+    using Span = KeySpan;
+    Span Locate(float t) const {
+        Span sp;
         const int n = keyCount();
-        if (n == 0) return;
-        if (n == 1 || t <= times[0]) {
-            for (int c = 0; c < N; ++c) out[c] = values[c];
-            return;
-        }
+        if (n <= 1 || t <= times[0]) return sp;
         if (t >= times[n - 1]) {
-            for (int c = 0; c < N; ++c) out[c] = values[(n - 1) * N + c];
-            return;
+            sp.key = n - 1;
+            return sp;
         }
         int k;
         if (step_ > 0.0f) {
@@ -54,19 +64,36 @@ public:
         } else {
             k = static_cast<int>(std::upper_bound(times.begin(), times.end(), t) - times.begin()) - 1;
         }
-        const int i = k + 1;
-        float dt = times[i] - times[k];
-        float s = (t - times[k]) / dt;
-        float s2 = s * s, s3 = s2 * s;
-        const float h00 = 2 * s3 - 3 * s2 + 1, h10 = (s3 - 2 * s2 + s) * dt, h01 = -2 * s3 + 3 * s2, h11 = (s3 - s2) * dt;
-        const float* p0 = &values[k * N];
-        const float* p1 = &values[i * N];
-        const float* m0 = &outTangents[k * N];
-        const float* m1 = &inTangents[i * N];
+        const float dt = times[k + 1] - times[k];
+        const float s = (t - times[k]) / dt;
+        const float s2 = s * s, s3 = s2 * s;
+        sp.key = k;
+        sp.hold = false;
+        sp.h00 = 2 * s3 - 3 * s2 + 1;
+        sp.h10 = (s3 - 2 * s2 + s) * dt;
+        sp.h01 = -2 * s3 + 3 * s2;
+        sp.h11 = (s3 - s2) * dt;
+        return sp;
+    }
+    // Writes N floats for a span this track's time line gave (or an identical one's).
+    void EvaluateAt(const Span& sp, float* out) const {
+        if (sp.hold) {
+            for (int c = 0; c < N; ++c) out[c] = values[sp.key * N + c];
+            return;
+        }
+        const float* p0 = &values[sp.key * N];
+        const float* p1 = &values[(sp.key + 1) * N];
+        const float* m0 = &outTangents[sp.key * N];
+        const float* m1 = &inTangents[(sp.key + 1) * N];
         // Computed into a local first: out may alias nothing, but the compiler cannot know that.
         float r[N];
-        for (int c = 0; c < N; ++c) r[c] = h00 * p0[c] + h10 * m0[c] + h01 * p1[c] + h11 * m1[c];
+        for (int c = 0; c < N; ++c) r[c] = sp.h00 * p0[c] + sp.h10 * m0[c] + sp.h01 * p1[c] + sp.h11 * m1[c];
         for (int c = 0; c < N; ++c) out[c] = r[c];
+    }
+    // Writes N floats. Outside the keyed range the end key holds.
+    void Evaluate(float t, float* out) const {
+        if (empty()) return;
+        EvaluateAt(Locate(t), out);
     }
 
     // Tangents equal to the segment slopes: Hermite then reproduces straight lines between keys.

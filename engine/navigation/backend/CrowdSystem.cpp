@@ -518,19 +518,34 @@ void CrowdSystem::ReadBack(Slot& s, float dt, bool stepped) {
     }
 
     Transform* t = a.transform();
+    // An agent at the top of its hierarchy (every character) has its world position as its
+    // local one: it is stored at once and its subtree marked once, by the turn below when there
+    // is one, rather than once for the move and again for the turn.
+    bool unmarked = false;
     if (a.updatePosition) {
         const Vector3 p = st.position + Vector3(0, a.baseOffset, 0);
-        if (!(p == st.written)) t->SetPosition(p);
+        if (!(p == st.written)) {
+            if (t->parent()) t->SetPosition(p);
+            else unmarked = t->AssignLocalPosition(p);
+        }
         st.written = p;
     }
     if (a.updateRotation) {
         const Vector3 flat(st.velocity.x, 0, st.velocity.z);
         if (flat.sqrMagnitude() > 0.01f) {
+            // A root's world rotation is its local one, whether or not its world pose is current.
             const Quaternion want = Quaternion::LookRotation(flat);
             const Quaternion have = t->rotation();
-            if (Quaternion::Angle(have, want) > 0.01f)
+            if (Quaternion::Angle(have, want) > 0.01f) {
                 t->SetRotation(Quaternion::RotateTowards(have, want, std::max(a.angularSpeed, 0.0f) * dt));
+                unmarked = false;
+            }
         }
+    }
+    if (unmarked) {
+        static thread_local std::vector<Transform*> moved(1);
+        moved[0] = t;
+        Transform::MarkChanged(moved);
     }
 }
 

@@ -379,7 +379,90 @@ private:
 
 }  // namespace
 
+// Bullet's own ray walk visits every leaf the whole ray crosses: its node test keeps the full
+// length even after a hit. This is the same walk (the two trees, dynamic then resting, each
+// depth-first in Bullet's order, the same node test and the same per-object work) with the
+// length cut back to the nearest hit found so far. A leaf whose box starts beyond that hit
+// cannot give a nearer one (every shape lies inside its box, and the boxes carry Bullet's
+// contact margin, far more than rounding), and a hit at exactly the same distance would lose to
+// the earlier one anyway; so the answer is the one Bullet's walk gives, tie for tie.
+void PhysicsWorld::WalkRayClosest(const btVector3& from, const btVector3& to,
+                                  btCollisionWorld::RayResultCallback& cb) {
+    btVector3 dir = to - from;
+    dir.normalize();
+    float inverse[3], origin[3];
+    bool negative[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+        negative[i] = inverse[i] < btScalar(0);
+        origin[i] = from[i];
+    }
+    const btScalar lambdaMax = dir.dot(to - from);
+    // A millimetre of slack over the nearest hit: rounding in the box test never cuts a leaf
+    // that Bullet's walk would have handed over with a hit at that distance.
+    constexpr btScalar kSlack = 1e-3f;
+    btScalar reach = lambdaMax;
+    // Bullet's slab test (btRayAabb2), term for term, on the node's own bounds.
+    auto crosses = [&](const btDbvtNode* node) {
+        const btScalar* lo = node->volume.Mins().m_floats;
+        const btScalar* hi = node->volume.Maxs().m_floats;
+        btScalar tmin = ((negative[0] ? hi : lo)[0] - origin[0]) * inverse[0];
+        btScalar tmax = ((negative[0] ? lo : hi)[0] - origin[0]) * inverse[0];
+        const btScalar tymin = ((negative[1] ? hi : lo)[1] - origin[1]) * inverse[1];
+        const btScalar tymax = ((negative[1] ? lo : hi)[1] - origin[1]) * inverse[1];
+        if (tmin > tymax || tymin > tmax) return false;
+        if (tymin > tmin) tmin = tymin;
+        if (tymax < tmax) tmax = tymax;
+        const btScalar tzmin = ((negative[2] ? hi : lo)[2] - origin[2]) * inverse[2];
+        const btScalar tzmax = ((negative[2] ? lo : hi)[2] - origin[2]) * inverse[2];
+        if (tmin > tzmax || tzmin > tmax) return false;
+        if (tzmin > tmin) tmin = tzmin;
+        if (tzmax < tmax) tmax = tzmax;
+        return tmin < reach && tmax > btScalar(0);
+    };
+    const btTransform fromPose(btQuaternion::getIdentity(), from), toPose(btQuaternion::getIdentity(), to);
+    std::vector<const btDbvtNode*>& stack = rayStack_;
+    for (int set = 0; set < 2; ++set) {
+        const btDbvtNode* root = broadphase_->m_sets[set].m_root;
+        if (!root) continue;
+        // A node is tested before it goes on the stack: the same nodes in the same order as
+        // testing it when it comes off, less the stack traffic for the half that miss (the
+        // reach can only shrink in between, so at worst a leaf is looked at that need not be).
+        if (!crosses(root)) continue;
+        stack.clear();
+        stack.push_back(root);
+        while (!stack.empty()) {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            if (node->isinternal()) {
+                if (crosses(node->childs[0])) stack.push_back(node->childs[0]);
+                if (crosses(node->childs[1])) stack.push_back(node->childs[1]);
+                continue;
+            }
+            if (cb.m_closestHitFraction == btScalar(0)) continue;
+            auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+            auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (cb.needsCollision(obj->getBroadphaseHandle()))
+                btCollisionWorld::rayTestSingle(fromPose, toPose, obj, obj->getCollisionShape(), obj->getWorldTransform(),
+                                                cb);
+            reach = std::min(lambdaMax, cb.m_closestHitFraction * lambdaMax + kSlack);
+        }
+    }
+}
+
 bool PhysicsWorld::RayClosest(const btVector3& from, const btVector3& to, const QueryFilter& f, RaycastHit& hit) {
+    RefreshStructure();
+    hit = {};
+    if ((to - from).length2() <= 0) return false;
+    RayCollector cb(*this, f, from, to, false);
+    WalkRayClosest(from, to, cb);
+    if (!cb.best) return false;
+    hit = cb.best;
+    return true;
+}
+
+bool PhysicsWorld::RayClosestByBullet(const btVector3& from, const btVector3& to, const QueryFilter& f,
+                                      RaycastHit& hit) {
     RefreshStructure();
     hit = {};
     if ((to - from).length2() <= 0) return false;

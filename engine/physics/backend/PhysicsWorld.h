@@ -166,6 +166,8 @@ public:
         const BodyProxy* excludeBody = nullptr;
     };
     bool RayClosest(const btVector3& from, const btVector3& to, const QueryFilter& f, RaycastHit& hit);
+    // The same query through Bullet's own broadphase ray walk: what RayClosest must always equal.
+    bool RayClosestByBullet(const btVector3& from, const btVector3& to, const QueryFilter& f, RaycastHit& hit);
     std::vector<RaycastHit> RayAll(const btVector3& from, const btVector3& to, const QueryFilter& f);
     bool SphereSweep(const btVector3& from, const btVector3& to, float radius, const QueryFilter& f, RaycastHit& hit);
     // Several sweeps over one broadphase walk; a request of radius 0 is skipped (empty hit).
@@ -231,6 +233,7 @@ private:
     void DropJointConstraint(JointProxy& j);
     void CheckBrokenJoints();
     void RebuildRestingTreeIfGrown();
+    void WalkRayClosest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -255,6 +258,7 @@ private:
     static constexpr int kRestingTreeMinLeaves = 64;
     int restingLeavesAtBuild_ = 0;
     std::vector<const btBroadphaseProxy*> sweepCandidates_;  // scratch of SphereSweepBatch
+    std::vector<const btDbvtNode*> rayStack_;                 // scratch of WalkRayClosest
 };
 
 }  // namespace engine::physics_detail
