@@ -59,6 +59,7 @@ bool Animation::EnsureBound() {
     sum_.Resize(bindings_.transforms.size(), bindings_.properties.size());
     pose_.Resize(bindings_.transforms.size(), bindings_.properties.size());
     pendingEvents_.reserve(16);
+    contributions_.reserve(states_.size());
     bound_ = true;
     return true;
 }
@@ -211,7 +212,8 @@ void Animation::Advance(float dt) {
     if (!bound_ || states_.empty()) return;
     if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
     bool any = false;
-    sum_.Clear();
+    // The clips that add to this pass: sampled once every state has moved on.
+    contributions_.clear();
     pendingEvents_.clear();
     for (auto& s : states_) {
         if (!s.enabled) continue;
@@ -233,14 +235,23 @@ void Animation::Advance(float dt) {
         const float local = s.wrapMode == WrapMode::Loop ? c.WrapTime(s.time) : Mathf::Clamp(s.time, 0.0f, c.length);
         float w = s.weight;
         if (ended && w <= 0.0f) w = 1e-3f;
-        bindings_.Accumulate(c, s.clipIndex_, local, w, false, sum_);
+        if (w > 0.0f) contributions_.push_back({&c, s.clipIndex_, local, w});
         any = true;
         if (ended || (s.targetWeight_ <= 0.0f && s.weight <= 0.0f)) StopState(s);
     }
     if (!any) return;
     bindings_.LiveTargets(live_);
-    bindings_.ResolveOverCurrent(sum_, live_, pose_);
-    bindings_.Write(pose_, live_);
+    // Most of the time one clip plays at full weight: it is written straight from its keys.
+    // A cross-fade, or a clip that keys a path twice, goes through the weighted sums.
+    const bool alone = contributions_.size() == 1 && contributions_[0].weight == 1.0f &&
+                       bindings_.WriteSingle(*contributions_[0].clip, contributions_[0].clipIndex,
+                                             contributions_[0].time, live_);
+    if (!alone) {
+        sum_.Clear();
+        for (const Contribution& k : contributions_) bindings_.Accumulate(*k.clip, k.clipIndex, k.time, k.weight, false, sum_);
+        bindings_.ResolveOverCurrent(sum_, live_, pose_);
+        bindings_.Write(pose_, live_);
+    }
 
     if (pendingEvents_.empty()) return;
     std::vector<std::shared_ptr<AnimationClip>> keep = owned_;

@@ -66,6 +66,13 @@ private:
     AnimationPose sum_;
     AnimationPose pose_;
     std::vector<Transform*> live_;  // the bound transforms, looked up once per pass
+    struct Contribution {
+        const AnimationClip* clip;
+        int clipIndex;
+        float time;    // s, local
+        float weight;  // > 0
+    };
+    std::vector<Contribution> contributions_;
     std::vector<PendingEvent> pendingEvents_;
     AnimationState scratch_;
     std::vector<std::string> warned_;

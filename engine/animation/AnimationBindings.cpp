@@ -229,6 +229,107 @@ void AnimationBindings::Build(GameObject* root, const std::vector<const Animatio
         }
         for (size_t i = 0; i < clip->curves.size(); ++i) map.curveSlot[i] = PropertySlotFor(root, clip->curves[i], owner, *clip);
     }
+    for (ClipMap& map : clipMaps) {
+        std::vector<int> keyed(transforms.size(), 0);
+        for (int slot : map.trackSlot)
+            if (slot >= 0 && ++keyed[slot] > 1) map.writesAlone = false;
+        for (size_t i = 0; i < transforms.size(); ++i)
+            if (!keyed[i]) map.unkeyedSlots.push_back(static_cast<int>(i));
+        map.propertyCurve.assign(properties.size(), -1);
+        for (size_t i = 0; i < map.curveSlot.size(); ++i) {
+            const int slot = map.curveSlot[i];
+            if (slot < 0) continue;
+            if (map.propertyCurve[slot] >= 0) map.writesAlone = false;
+            map.propertyCurve[slot] = static_cast<int>(i);
+        }
+    }
+}
+
+bool AnimationBindings::WriteSingle(const AnimationClip& clip, int clipIndex, float t,
+                                    const std::vector<Transform*>& live) const {
+    if (clipIndex < 0 || clipIndex >= static_cast<int>(clipMaps.size())) return false;
+    const ClipMap& map = clipMaps[clipIndex];
+    // Slots added after Build (Keep) are not in the map: the sums handle them.
+    if (!map.writesAlone || map.propertyCurve.size() != properties.size() || live.size() != transforms.size())
+        return false;
+    // The fields are read before any bone is written, as ResolveOverCurrent does. A keyed one is
+    // (0 + v * 1 + current * 0) * 1, the sums' arithmetic at weight 1.
+    static thread_local std::vector<float> fields;
+    fields.resize(properties.size());
+    for (size_t i = 0; i < properties.size(); ++i) {
+        const float current = readProperty(properties[i]);
+        const int c = map.propertyCurve[i];
+        fields[i] = c < 0 ? current : ((0.0f + clip.curves[c].curve.Evaluate(t) * 1.0f) + current * 0.0f) * 1.0f;
+    }
+    static thread_local std::vector<Transform*> written;
+    written.clear();
+    KeySpan shared;
+    bool located = false;
+    auto sample = [&](const auto& track, float* out) {
+        if (!track.onClipTimeline) {
+            track.Evaluate(t, out);
+            return;
+        }
+        if (!located) {
+            shared = track.Locate(t);
+            located = true;
+        }
+        track.EvaluateAt(shared, out);
+    };
+    for (size_t i = 0; i < clip.tracks.size(); ++i) {
+        const int slot = map.trackSlot[i];
+        if (slot < 0) continue;
+        Transform* target = live[slot];
+        if (!target) continue;
+        const BoneTrack& tr = clip.tracks[i];
+        const TransformSlot& ts = transforms[slot];
+        bool changed = false;
+        if (ts.channels & kPosition) {
+            Vector3 p = target->localPosition();
+            if (!tr.position.empty()) {
+                float v[3];
+                sample(tr.position, v);
+                // What the sums make of it: +0 plus the value (a -0 becomes +0), times 1.
+                p = Vector3(0.0f + v[0], 0.0f + v[1], 0.0f + v[2]);
+            }
+            changed |= target->AssignLocalPosition(p);
+        }
+        if (ts.channels & kRotation) {
+            Quaternion q = target->localRotation();
+            if (!tr.rotation.empty()) {
+                float v[4];
+                sample(tr.rotation, v);
+                const Quaternion& d = ts.defaultRotation;
+                const float s = (v[0] * d.x + v[1] * d.y + v[2] * d.z + v[3] * d.w) < 0.0f ? -1.0f : 1.0f;
+                q = Quaternion(0.0f + v[0] * s, 0.0f + v[1] * s, 0.0f + v[2] * s, 0.0f + v[3] * s).Normalized();
+            }
+            changed |= target->AssignLocalRotation(q);
+        }
+        if (ts.channels & kScale) {
+            Vector3 sc = target->localScale();
+            if (!tr.scale.empty()) {
+                float v[3];
+                sample(tr.scale, v);
+                sc = Vector3(0.0f + v[0], 0.0f + v[1], 0.0f + v[2]);
+            }
+            changed |= target->AssignLocalScale(sc);
+        }
+        if (changed) written.push_back(target);
+    }
+    // Channels no playing clip keys are written back as they stand, as the sums' pass does.
+    for (int slot : map.unkeyedSlots) {
+        Transform* target = live[slot];
+        if (!target) continue;
+        const uint8_t ch = transforms[slot].channels;
+        bool changed = false;
+        if (ch & kPosition) changed |= target->AssignLocalPosition(target->localPosition());
+        if (ch & kRotation) changed |= target->AssignLocalRotation(target->localRotation());
+        if (ch & kScale) changed |= target->AssignLocalScale(target->localScale());
+        if (changed) written.push_back(target);
+    }
+    Transform::MarkChanged(written);
+    for (size_t i = 0; i < properties.size(); ++i) writeProperty(properties[i], fields[i]);
+    return true;
 }
 
 void AnimationBindings::Accumulate(const AnimationClip& clip, int clipIndex, float t, float weight, bool stripRoot,

@@ -38,6 +38,12 @@ public:
     struct ClipMap {
         std::vector<int> trackSlot;  // per clip track, -1 when its path is missing
         std::vector<int> curveSlot;  // per property curve, -1 when unresolved
+        // For writing the clip alone (WriteSingle), filled by Build: the transform slots none of
+        // its tracks key, the curve keying each property slot (-1: none), and whether no slot
+        // is keyed twice (two tracks or curves on one path add up, which only the sums do).
+        std::vector<int> unkeyedSlots;
+        std::vector<int> propertyCurve;
+        bool writesAlone = true;
     };
 
     std::vector<TransformSlot> transforms;
@@ -74,6 +80,10 @@ public:
     // Additive layers add their difference from the bind pose instead.
     void Mix(const AnimationPose& layer, float weight, const std::vector<float>& transformMask,
              const std::vector<float>& propertyMask, bool additive, AnimationPose& base) const;
+    // One clip alone at weight 1 written straight from its keys at local time t: value for
+    // value what Accumulate (weight 1, root kept), ResolveOverCurrent and Write give, without
+    // the sums. False, with nothing done, for a clip map that needs them (writesAlone unset).
+    bool WriteSingle(const AnimationClip& clip, int clipIndex, float t, const std::vector<Transform*>& live) const;
     // Writes the animated channels of out to the transforms (unless bones is false) and fields.
     void Write(const AnimationPose& out, bool bones = true) const;
     // The same onto transforms LiveTargets looked up.
