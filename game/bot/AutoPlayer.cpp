@@ -138,6 +138,7 @@ void AutoPlayer::ChangedScene(const std::string& name) {
     guns_.clear();
     nextGunLook_ = 0;
     lastPage_ = -1;
+    blocked_.clear();
     if (GameManagerAndUI::Instance()) {
         // A retry reloads the same level: that is not a level started anew.
         if (name != lastLevel_ || !retrying_) {

@@ -95,8 +95,9 @@ private:
     // little.
     std::vector<engine::Vector3> GiantsInView() const;
     // caughtIn: s until the first giant could strike on it (past the look ahead when none can).
+    // blocked: spots the body stuck at, kept clear of as well.
     static float GiantRoom(const std::vector<engine::Vector3>& way, const std::vector<engine::Vector3>& giants,
-                           float* caughtIn = nullptr);
+                           float* caughtIn = nullptr, const std::vector<engine::Vector3>& blocked = {});
     void AvoidGiants(const engine::Vector3& from, const engine::Vector3& to, engine::NavMeshPath& way);
     void ReleasePad();
     void Pad(int button, bool down);
@@ -180,6 +181,9 @@ private:
     double progressTime_ = 0;
     double unstickUntil_ = 0;
     int unstickTurn_ = 0;
+    engine::Vector3 stuckAt_;                // where the body first stuck of the sticks in a row there
+    int stuckHere_ = 0;                      // sticks in a row about stuckAt_
+    std::vector<engine::Vector3> blocked_;   // where it stuck again and again: a gap the mesh has but the body does not fit
     bool rideWanted_ = false;
     int ridesTaken_ = 0;
     engine::Vector3 rideLeft_;  // the target the rider got off near

@@ -28,6 +28,7 @@ constexpr float kLookAhead = 40.f;     // s of the way looked at
 constexpr float kPresent = 0.5f;       // s; closer in time than this nothing can be changed
 constexpr float kNoGiants = 1e6f;
 constexpr float kStandOff = 45.f;      // m; farther off, no way round them is looked for blindly
+constexpr float kBlockedReach = 1.f;   // m about a spot the body stuck at
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 
@@ -40,9 +41,10 @@ std::vector<Vector3> AutoPlayer::GiantsInView() const {
     return out;
 }
 
-float AutoPlayer::GiantRoom(const std::vector<Vector3>& way, const std::vector<Vector3>& giants, float* caughtIn) {
+float AutoPlayer::GiantRoom(const std::vector<Vector3>& way, const std::vector<Vector3>& giants, float* caughtIn,
+                           const std::vector<Vector3>& blocked) {
     if (caughtIn) *caughtIn = kLookAhead + 1.f;
-    if (giants.empty() || way.empty()) return kNoGiants;
+    if ((giants.empty() && blocked.empty()) || way.empty()) return kNoGiants;
     std::vector<Vector3> g, heading;
     for (const Vector3& p : giants) g.push_back(Flat(p)), heading.push_back(Flat(way.front()));
     Vector3 at = Flat(way.front());
@@ -58,6 +60,9 @@ float AutoPlayer::GiantRoom(const std::vector<Vector3>& way, const std::vector<V
             const float left = to.magnitude();
             if (left > 1e-4f) g[i] = g[i] + to * (std::min(left, kGiantPace * kSimStep) / left);
         }
+        // A spot the body stuck at counts as a giant that stands still and barely reaches.
+        for (const Vector3& b : blocked)
+            if (t >= kPresent) room = std::min(room, Vector3::Distance(Flat(b), at) - kBlockedReach);
         if (next >= way.size()) break;  // there: the story moves on from here
         float stride = kRunPace * kSimStep;
         while (stride > 0 && next < way.size()) {
@@ -78,19 +83,21 @@ float AutoPlayer::GiantRoom(const std::vector<Vector3>& way, const std::vector<V
 
 void AutoPlayer::AvoidGiants(const Vector3& from, const Vector3& to, NavMeshPath& way) {
     const std::vector<Vector3> giants = GiantsInView();
-    if (giants.empty() || way.corners.size() < 2) {
+    if ((giants.empty() && blocked_.empty()) || way.corners.size() < 2) {
         viaSet_ = false;
         return;
     }
     float nearest = kNoGiants;
     for (const Vector3& g : giants) nearest = std::min(nearest, Vector3::Distance(Flat(g), Flat(from)));
-    // Far beyond anything the next stretch can bring near: the straight way.
-    if (nearest > kGiantPace * kLookAhead + kGiantReach + way.Length()) {
+    // Far beyond anything the next stretch can bring near, and by no spot it stuck at: the
+    // straight way.
+    const bool byBlocked = GiantRoom(way.corners, {}, nullptr, blocked_) <= kSafeRoom;
+    if (nearest > kGiantPace * kLookAhead + kGiantReach + way.Length() && !byBlocked) {
         viaSet_ = false;
         return;
     }
     float directCaught = 0;
-    const float direct = GiantRoom(way.corners, giants, &directCaught);
+    const float direct = GiantRoom(way.corners, giants, &directCaught, blocked_);
     if (direct > kSafeRoom) {
         viaSet_ = false;
         return;
@@ -99,9 +106,12 @@ void AutoPlayer::AvoidGiants(const Vector3& from, const Vector3& to, NavMeshPath
     // stand, then on to the goal.
     std::vector<Vector3> candidates;
     if (viaSet_) candidates.push_back(via_);
-    Vector3 middle;
-    for (const Vector3& g : giants) middle = middle + Flat(g) * (1.f / static_cast<float>(giants.size()));
-    middle.y = from.y;
+    Vector3 middle = from;
+    if (!giants.empty()) {
+        middle = Vector3::zero();
+        for (const Vector3& g : giants) middle = middle + Flat(g) * (1.f / static_cast<float>(giants.size()));
+        middle.y = from.y;
+    }
     auto ring = [&](const Vector3& centre, float radius) {
         for (int k = 0; k < 12; ++k) {
             const float a = static_cast<float>(k) * (2.f * 3.14159265f / 12.f) + radius * 0.05f;
@@ -127,7 +137,7 @@ void AutoPlayer::AvoidGiants(const Vector3& from, const Vector3& to, NavMeshPath
         if (NavMesh::CalculatePath(onMesh.position, to, NavMesh::AllAreas, on) && on.corners.size() >= 2)
             both.corners.insert(both.corners.end(), on.corners.begin() + 1, on.corners.end());
         float caught = 0;
-        const float room = GiantRoom(both.corners, giants, &caught);
+        const float room = GiantRoom(both.corners, giants, &caught, blocked_);
         // The way chosen a moment ago is kept unless another is clearly better: no dithering
         // between two ways round.
         const float cost = both.Length() - (kept ? 8.f : 0.f);
@@ -140,7 +150,7 @@ void AutoPlayer::AvoidGiants(const Vector3& from, const Vector3& to, NavMeshPath
     if (bestCost < 1e9f) {
         way = best;
         via_ = bestVia;
-    } else if (nearest > kStandOff && !viaSet_) {
+    } else if (nearest > kStandOff && !viaSet_ && !byBlocked) {
         // No way clear of them yet while they are still far: on toward them, and round them
         // once near enough that a way round is short.
         viaSet_ = false;

@@ -34,6 +34,8 @@ constexpr double kReplanNearGiant = 0.25;  // s between paths with a giant about
 constexpr float kCornerReached = 0.9f;  // m
 constexpr double kStuckAfter = 2.5;     // s without 1 m of progress
 constexpr double kStuckNearGiant = 1.2; // s, the same with a giant about
+constexpr float kSameSpot = 2.5f;       // m between two sticks that count as one spot
+constexpr int kStuckTimes = 3;          // sticks at one spot before the bot keeps off it
 constexpr float kSeeEnemies = 22.f;     // m
 constexpr int kLooseGunLayer = 14;      // guns lying about
 constexpr float kSeeGuns = 12.f;        // m
@@ -541,6 +543,14 @@ void AutoPlayer::Walk() {
         progressAt_ = at;
         progressTime_ = time_;
     } else if (time_ - progressTime_ > (giantNear_ ? kStuckNearGiant : kStuckAfter)) {
+        // Stuck again and again at one spot: the way there is not for this body; ways round it
+        // from now on.
+        stuckHere_ = unstickTurn_ > 0 && Vector3::Distance(Flat(at), Flat(stuckAt_)) < kSameSpot ? stuckHere_ + 1 : 1;
+        if (stuckHere_ >= kStuckTimes &&
+            std::none_of(blocked_.begin(), blocked_.end(),
+                         [&](const Vector3& b) { return Vector3::Distance(Flat(b), Flat(at)) < kSameSpot; }))
+            blocked_.push_back(at);
+        if (stuckHere_ == 1) stuckAt_ = at;
         ++unstickTurn_;
         unstickUntil_ = time_ + 1.0;
         progressTime_ = time_;
