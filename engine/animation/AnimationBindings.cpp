@@ -230,6 +230,7 @@ void AnimationBindings::Build(GameObject* root, const std::vector<const Animatio
         for (size_t i = 0; i < clip->curves.size(); ++i) map.curveSlot[i] = PropertySlotFor(root, clip->curves[i], owner, *clip);
     }
     for (ClipMap& map : clipMaps) {
+        map.transformCount = transforms.size();
         std::vector<int> keyed(transforms.size(), 0);
         for (int slot : map.trackSlot)
             if (slot >= 0 && ++keyed[slot] > 1) map.writesAlone = false;
@@ -250,7 +251,8 @@ bool AnimationBindings::WriteSingle(const AnimationClip& clip, int clipIndex, fl
     if (clipIndex < 0 || clipIndex >= static_cast<int>(clipMaps.size())) return false;
     const ClipMap& map = clipMaps[clipIndex];
     // Slots added after Build (Keep) are not in the map: the sums handle them.
-    if (!map.writesAlone || map.propertyCurve.size() != properties.size() || live.size() != transforms.size())
+    if (!map.writesAlone || map.transformCount != transforms.size() || map.propertyCurve.size() != properties.size() ||
+        live.size() != transforms.size())
         return false;
     // The fields are read before any bone is written, as ResolveOverCurrent does. A keyed one is
     // (0 + v * 1 + current * 0) * 1, the sums' arithmetic at weight 1.

@@ -43,6 +43,7 @@ public:
         // is keyed twice (two tracks or curves on one path add up, which only the sums do).
         std::vector<int> unkeyedSlots;
         std::vector<int> propertyCurve;
+        size_t transformCount = 0;  // slots when the map was made (Keep adds more)
         bool writesAlone = true;
     };
 

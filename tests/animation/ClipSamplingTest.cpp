@@ -149,6 +149,10 @@ TEST_F(ClipSamplingTest, TheClipPlayersShortWaysWriteWhatTheSumsWrite) {
             ASSERT_EQ(Bits(fast), Bits(slow)) << "frame " << frame;
         }
     }
+    // A slot kept after the clips were bound is not in their maps: the sums must write it.
+    fb.Keep(fast->transform()->Find(kBones.back()), kBones.back(), AnimationBindings::kRotation);
+    fb.LiveTargets(live);
+    EXPECT_FALSE(fb.WriteSingle(*run, 0, 0.2f, live));
 }
 
 }  // namespace

@@ -305,6 +305,34 @@ TEST_F(NavMeshAgentTest, WithoutAMeshRequestsAreRefusedOnceAndPlacementFollowsTh
     EXPECT_NEAR(a->transform()->position().z, 5.0f, 0.15f);
 }
 
+// An agent standing where the mesh does not reach waits for a place without searching the mesh
+// again every frame; it is placed once it moves onto the mesh or a mesh comes that reaches it.
+TEST_F(NavMeshAgentTest, AnAgentOffTheMeshIsLookedForAgainOnlyAfterAChange) {
+    Ground(40);
+    NavMeshAgent* a = Agent("Stranded", {60, 0, 0});
+    NavMeshAgent* b = Agent("Walled in", {0, 0, 60});
+    EXPECT_FALSE(a->isOnNavMesh());
+    EXPECT_FALSE(b->isOnNavMesh());
+    auto& crowd = navbackend::CrowdSystem::Instance();
+    Step();
+    Step(10);
+    EXPECT_EQ(crowd.stats().placeSearches, 0) << "standing still, nothing has changed";
+    EXPECT_FALSE(a->isOnNavMesh());
+    // Moved onto the mesh by a script: placed on the next frame, where it was put.
+    a->transform()->SetPosition({10, 0, 0});
+    Step();
+    EXPECT_EQ(crowd.stats().placeSearches, 1);
+    EXPECT_TRUE(a->isOnNavMesh());
+    EXPECT_NEAR(a->transform()->position().x, 10.0f, 0.05f);
+    // A wider mesh reaches the other one.
+    Ground(140);
+    EXPECT_TRUE(b->isOnNavMesh());
+    ASSERT_TRUE(b->SetDestination({0, 0, 50}));
+    WalkUntilArrived(b, 10);
+    EXPECT_NEAR(b->transform()->position().z, 50.0f, 0.15f);
+    EXPECT_EQ(log.Diagnostics().size(), 2u) << "one warning for each, when it was first found off the mesh";
+}
+
 TEST_F(NavMeshAgentTest, DistantAgentsStepLessOftenButKeepTheirPace) {
     NavMeshCrowdSettings crowd;
     crowd.nearDistance = 10;

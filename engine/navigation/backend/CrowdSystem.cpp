@@ -109,9 +109,15 @@ bool CrowdSystem::Place(Slot& s, const Vector3& at, bool quiet) {
     const float r = std::max(a.radius, 0.0f);
     const float ext[3] = {std::max(2.0f * r, 1.0f), std::max(a.height, 2.0f), std::max(2.0f * r, 1.0f)};
     const int filter = w->CrowdFilterFor(a.areaMask);
+    const float query[6] = {at.x, at.y, at.z, ext[0], ext[1], ext[2]};
+    if (s.missed && s.missedFilter == filter && std::equal(query, query + 6, s.missedQuery)) return false;
     float nearest[3];
+    ++stats_.placeSearches;
     const dtPolyRef ref = w->NearestWithin(at, ext, *w->crowd->getFilter(filter), nearest);
+    s.missed = !ref;
     if (!ref) {
+        std::copy(query, query + 6, s.missedQuery);
+        s.missedFilter = filter;
         if (!quiet && !st.warnedOffMesh)
             Diag::Warning("NavMeshAgent '" + PathOf(a) + "': not close enough to the navigation mesh to be placed");
         st.warnedOffMesh = true;
@@ -299,6 +305,7 @@ void CrowdSystem::WorldChanged() {
     for (Slot& s : slots_) {
         if (!s.agent) continue;
         s.crowdIdx = -1;
+        s.missed = false;  // another mesh may have a place where the last had none
         NavMeshAgent* a = s.ref.get();
         if (!a) {
             Release(s, false);

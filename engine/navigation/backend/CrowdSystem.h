@@ -53,6 +53,7 @@ public:
         int midAgents = 0;
         int farAgents = 0;
         int stepped = 0;      // agents the crowd stepped in the last frame
+        int placeSearches = 0;  // mesh searches for agents waiting for a place, last frame
     };
     const Stats& stats() const { return stats_; }
 
@@ -70,6 +71,11 @@ private:
         float farElapsed = 0;        // s since the crowd last stepped this far agent
         float speedCap = 0;          // m/s the agent may really go this frame
         bool crowded = false;        // had neighbours at the last step
+        // The last search for a place that found no mesh near: the same search again (same
+        // point, size and areas, same mesh) finds nothing again, so it waits for a change.
+        bool missed = false;
+        float missedQuery[6] = {};   // point, then half extents
+        int missedFilter = -1;
         // Parameters last handed to the crowd, to push only changes.
         float pSpeed = -1, pAccel = -1, pRadius = -1, pHeight = -1;
         int pPriority = -1, pFilter = -1;
