@@ -56,6 +56,7 @@ bool Animation::EnsureBound() {
         raw.push_back(owned_[i].get());
     }
     bindings_.Build(gameObject(), raw, Label());
+    liveEpoch_ = ~uint64_t{0};
     sum_.Resize(bindings_.transforms.size(), bindings_.properties.size());
     pose_.Resize(bindings_.transforms.size(), bindings_.properties.size());
     pendingEvents_.reserve(16);
@@ -240,7 +241,12 @@ void Animation::Advance(float dt) {
         if (ended || (s.targetWeight_ <= 0.0f && s.weight <= 0.0f)) StopState(s);
     }
     if (!any) return;
-    bindings_.LiveTargets(live_);
+    // Bound transforms die only with their objects, and every object's end moves the hierarchy
+    // on: while it stands still the transforms looked up last time are all still there.
+    if (liveEpoch_ != GameObject::hierarchyEpoch() || live_.size() != bindings_.transforms.size()) {
+        bindings_.LiveTargets(live_);
+        liveEpoch_ = GameObject::hierarchyEpoch();
+    }
     // Most of the time one clip plays at full weight: it is written straight from its keys.
     // A cross-fade, or a clip that keys a path twice, goes through the weighted sums.
     const bool alone = contributions_.size() == 1 && contributions_[0].weight == 1.0f &&

@@ -65,7 +65,8 @@ private:
     AnimationBindings bindings_;
     AnimationPose sum_;
     AnimationPose pose_;
-    std::vector<Transform*> live_;  // the bound transforms, looked up once per pass
+    std::vector<Transform*> live_;  // the bound transforms, as last looked up
+    uint64_t liveEpoch_ = ~uint64_t{0};  // hierarchy epoch of that lookup
     struct Contribution {
         const AnimationClip* clip;
         int clipIndex;

@@ -155,4 +155,26 @@ TEST_F(ClipSamplingTest, TheClipPlayersShortWaysWriteWhatTheSumsWrite) {
     EXPECT_FALSE(fb.WriteSingle(*run, 0, 0.2f, live));
 }
 
+// The clip player keeps the bones it looked up while the hierarchy stands still; a bone that
+// goes (at the end of a frame or at once) is never written again, and the others play on.
+TEST_F(ClipSamplingTest, ABoneDestroyedUnderAPlayingClipIsLeftOutFromThen) {
+    for (bool immediate : {false, true}) {
+        SCOPED_TRACE(immediate ? "DestroyImmediate" : "Destroy");
+        GameObject* rig = Rig(immediate ? "Now" : "Later");
+        auto* player = rig->AddComponent<Animation>();
+        player->AddClip(BakedClip("Run", 21, kBones.size()));
+        ASSERT_TRUE(player->Play("Run"));
+        Step(3);
+        Transform* head = rig->transform()->Find(kBones[5]);
+        Transform* chest = rig->transform()->Find(kBones[2]);
+        if (immediate) DestroyImmediate(head->gameObject());
+        else Destroy(head->gameObject());
+        const Quaternion before = chest->localRotation();
+        Step(5);
+        EXPECT_EQ(rig->transform()->Find(kBones[5]), nullptr);
+        EXPECT_FALSE(chest->localRotation() == before) << "the rest still plays";
+        EXPECT_TRUE(player->IsPlaying("Run"));
+    }
+}
+
 }  // namespace
