@@ -403,7 +403,7 @@ void PhysicsWorld::WalkRayClosest(const btVector3& from, const btVector3& to,
     constexpr btScalar kSlack = 1e-3f;
     btScalar reach = lambdaMax;
     // Bullet's slab test (btRayAabb2), term for term, on the node's own bounds.
-    auto crosses = [&](const btDbvtNode* node) {
+    auto crosses = [&](const btDbvtNode* node) __attribute__((always_inline)) {
         const btScalar* lo = node->volume.Mins().m_floats;
         const btScalar* hi = node->volume.Maxs().m_floats;
         btScalar tmin = ((negative[0] ? hi : lo)[0] - origin[0]) * inverse[0];
@@ -420,7 +420,12 @@ void PhysicsWorld::WalkRayClosest(const btVector3& from, const btVector3& to,
         if (tzmax < tmax) tmax = tzmax;
         return tmin < reach && tmax > btScalar(0);
     };
-    const btTransform fromPose(btQuaternion::getIdentity(), from), toPose(btQuaternion::getIdentity(), to);
+    // The poses Bullet's ray callback hands to the per-object test: no turn, at either end.
+    btTransform fromPose, toPose;
+    fromPose.setIdentity();
+    fromPose.setOrigin(from);
+    toPose.setIdentity();
+    toPose.setOrigin(to);
     std::vector<const btDbvtNode*>& stack = rayStack_;
     for (int set = 0; set < 2; ++set) {
         const btDbvtNode* root = broadphase_->m_sets[set].m_root;
