@@ -10,7 +10,9 @@
 // fire the gunman stands still for two to reload and takes the whole combo. Meanwhile the
 // giants walk at the brawler from the plaza, so the brawler keeps to their side of the gunman
 // and it backs off away from them. It goes down within a minute of the level's start (often
-// before its first reload); its bullets cost the player health, not its life.
+// before its first reload); its bullets cost the player health, not its life. Its pistol lies on
+// the pavement and is taken up at once, before the giants arrive: two steps off, the view
+// brought roughly onto it, as a thumb does.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -167,9 +169,49 @@ TEST_F(Level1GunmanFight, AGunmanBackingOffIsRunDownAndPunchedOut) {
     EXPECT_EQ(deathEvents, 0);
     EXPECT_TRUE(log.Diagnostics().empty()) << ::testing::PrintToString(log.Diagnostics());
 
-    Frames(200);  // the ragdoll's three seconds
+    // The pistol taken up: "Pick up weapon" shows and Interact takes it, which unlocks the
+    // hand's gun of its ID with its magazine added to the reserve. (Its staying after the
+    // ragdoll goes is not waited for here: by then the giants are on the brawler.)
+    int framesSinceDown = 0;
+    auto frames = [&](int n) { Frames(n), framesSinceDown += n; };
+    engine::Transform* lying = dropped->transform()->Find("Lying");
+    ASSERT_NE(lying, nullptr) << "the dropped pistol's model";
+    const Vector3 gunAt = lying->position();
+    const int id = dropped->WeaponSwitchID, rounds = dropped->BulletsAmounts;
+    ASSERT_GT(rounds, 0);
+    ASSERT_TRUE(id >= 0 && id < static_cast<int>(Player()->Weapons.size()));
+    Weapon* held = Player()->Weapons[static_cast<size_t>(id)].get();
+    ASSERT_NE(held, nullptr);
+    const int reserve = held->TotalBullets, magazine = held->BulletsAmounts;
+    EXPECT_FALSE(held->Unlocked) << "no gun bought or taken yet";
+    engine::Ref<engine::GameObject> pistol(dropped->gameObject());
+    const Vector3 from = Vector3(At().x - gunAt.x, 0, At().z - gunAt.z).normalized();
+    ASSERT_TRUE(FollowRoute(gunAt + from * 1.8f, 0.4f, 10.f)) << stuck.str();
+    frames(10);
+    const float standoff = Flat(At(), gunAt);
+    ASSERT_TRUE(LookAt(gunAt, 0.3f)) << stuck.str();
+    framesSinceDown += 2;
+    for (int f = 0; f < 30 && !Player()->ToPickupWeapon; ++f) frames(1);
+    frames(1);  // the HUD's step after the player's
+    ASSERT_TRUE(Player()->ToPickupWeapon) << "the view on the pistol from " << standoff << " m";
+    ASSERT_NE(game->InteractText.get(), nullptr);
+    EXPECT_TRUE(game->InteractText->gameObject()->activeInHierarchy());
+    EXPECT_EQ(game->InteractText->text, "Pick up weapon");
+    TapButton("Interact");
+    framesSinceDown += 4;
+    EXPECT_FALSE(pistol) << "the pistol is taken from the pavement";
+    EXPECT_EQ(Pickups(gun).size(), gunsBefore.size());
+    EXPECT_TRUE(held->Unlocked);
+    EXPECT_EQ(held->TotalBullets, reserve + rounds);
+    EXPECT_EQ(held->BulletsAmounts, magazine) << "a pickup fills the reserve, not the magazine";
+    EXPECT_EQ(Player()->weaponID(), -1) << "taking a gun does not put it in the hand";
+    frames(2);
+    EXPECT_FALSE(Player()->ToPickupWeapon);
+    EXPECT_EQ(game->InteractText->text, "");
+    EXPECT_TRUE(log.Diagnostics().empty()) << ::testing::PrintToString(log.Diagnostics());
+
+    if (framesSinceDown < 160) frames(160 - framesSinceDown);  // the ragdoll's three seconds
     EXPECT_EQ(Live(ragdoll), ragdollsBefore);
-    EXPECT_EQ(Pickups(gun).size(), gunsBefore.size() + 1) << "the pistol stays";
 }
 
 TEST_F(Level1Fight, ThePistolTakenUpInTheAlleyBreaksTheNearestPropWithAShot) {
