@@ -168,7 +168,12 @@ void AutoPlayer::Tap(const Vector2& at) {
 
 bool AutoPlayer::TapLabel(const std::string& label) {
     if (time_ < nextTapTime_) return false;
-    for (const ShownButton& b : ShownButtons()) {
+    // The screen does not change between the taps looked for in one frame: one look serves them.
+    if (shownFrame_ != frame_) {
+        shown_ = ShownButtons();
+        shownFrame_ = frame_;
+    }
+    for (const ShownButton& b : shown_) {
         if (b.label != label) continue;
         Tap(b.centre);
         return true;

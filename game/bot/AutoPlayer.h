@@ -117,6 +117,9 @@ private:
     int sceneLoads_ = 0;
     uint64_t soakRandom_ = 0;
 
+    std::vector<ShownButton> shown_;  // the buttons on screen as seen this frame
+    uint64_t shownFrame_ = 0;         // frame_ they were seen (0: not yet)
+
     // Taps: a finger goes down one frame and up a few frames later.
     int tapFramesLeft_ = 0;
     engine::Vector2 tapAt_;
