@@ -4,8 +4,10 @@
 // toward where it last saw the player only while the player is still some way off. So a way
 // is good when, running it, the player stays out of every giant's reach the whole time; when
 // the straight way is not, the bot looks for one round them by a walkable point to either side
-// or behind, and with none to be had it takes the one that keeps it farthest from them and
-// looks again a moment later.
+// or behind, and with none to be had it takes the one on which they would strike latest and
+// looks again a moment later. A spot where the body got stuck again and again (a gap the mesh
+// walks but the brawler does not fit) is kept clear of the same way, as a giant that stands
+// still.
 #include <algorithm>
 #include <cmath>
 
