@@ -1,5 +1,6 @@
-// An armed hostile of the shipped level1 beaten with fists, and a breakable prop shot with a gun
-// taken up in the alley, through the player's own input only (Level1FightFixture.h).
+// An armed hostile of the shipped level1 beaten with fists and another run over with the car,
+// each leaving a pistol on the pavement that the brawler takes up, and a breakable prop shot with
+// a gun taken up in the alley, through the player's own input only (Level1FightFixture.h).
 //
 // How a player beats a gunman with fists: it stands and shoots from its attack distance, and
 // once the brawler is within its back-off distance it walks backwards while shooting, slower
@@ -20,8 +21,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Find.h"
 #include "engine/scene/SceneDump.h"
+#include "game/vehicles/Vehicle.h"
 #include "game/weapons/DestructibleObject.h"
 #include "game/weapons/Weapon.h"
 #include "game_npc/Level1FightFixture.h"
@@ -71,6 +74,27 @@ protected:
             if (l >= 0.f && l < length) length = l, found = a;
         }
         return found;
+    }
+
+    // Up to a pistol lying on the pavement as a player goes: to two steps off it, the view
+    // brought roughly onto the gun (as a thumb does), until "Pick up weapon" would show. False
+    // with the reason in `stuck`.
+    bool ComeUpTo(engine::GameObject* dropped, float seconds) {
+        engine::Transform* lying = dropped->transform()->Find("Lying");
+        if (!lying) {
+            stuck << dropped->transform()->Path() << " has no model lying on the ground";
+            return false;
+        }
+        const Vector3 gunAt = lying->position();
+        const Vector3 from = Vector3(At().x - gunAt.x, 0, At().z - gunAt.z).normalized();
+        if (!FollowRoute(gunAt + from * 1.8f, 0.4f, seconds)) return false;
+        Frames(10);
+        const float standoff = Flat(At(), gunAt);
+        if (!LookAt(gunAt, 0.3f)) return false;
+        for (int f = 0; f < 30 && !Player()->ToPickupWeapon; ++f) Frames(1);
+        Frames(1);  // the HUD's step after the player's
+        if (!Player()->ToPickupWeapon) stuck << "the view on the pistol from " << standoff << " m does not meet it";
+        return Player()->ToPickupWeapon;
     }
 
     // Loose pickups of the given template lying in the level.
@@ -172,11 +196,6 @@ TEST_F(Level1GunmanFight, AGunmanBackingOffIsRunDownAndPunchedOut) {
     // The pistol taken up: "Pick up weapon" shows and Interact takes it, which unlocks the
     // hand's gun of its ID with its magazine added to the reserve. (Its staying after the
     // ragdoll goes is not waited for here: by then the giants are on the brawler.)
-    int framesSinceDown = 0;
-    auto frames = [&](int n) { Frames(n), framesSinceDown += n; };
-    engine::Transform* lying = dropped->transform()->Find("Lying");
-    ASSERT_NE(lying, nullptr) << "the dropped pistol's model";
-    const Vector3 gunAt = lying->position();
     const int id = dropped->WeaponSwitchID, rounds = dropped->BulletsAmounts;
     ASSERT_GT(rounds, 0);
     ASSERT_TRUE(id >= 0 && id < static_cast<int>(Player()->Weapons.size()));
@@ -185,33 +204,106 @@ TEST_F(Level1GunmanFight, AGunmanBackingOffIsRunDownAndPunchedOut) {
     const int reserve = held->TotalBullets, magazine = held->BulletsAmounts;
     EXPECT_FALSE(held->Unlocked) << "no gun bought or taken yet";
     engine::Ref<engine::GameObject> pistol(dropped->gameObject());
-    const Vector3 from = Vector3(At().x - gunAt.x, 0, At().z - gunAt.z).normalized();
-    ASSERT_TRUE(FollowRoute(gunAt + from * 1.8f, 0.4f, 10.f)) << stuck.str();
-    frames(10);
-    const float standoff = Flat(At(), gunAt);
-    ASSERT_TRUE(LookAt(gunAt, 0.3f)) << stuck.str();
-    framesSinceDown += 2;
-    for (int f = 0; f < 30 && !Player()->ToPickupWeapon; ++f) frames(1);
-    frames(1);  // the HUD's step after the player's
-    ASSERT_TRUE(Player()->ToPickupWeapon) << "the view on the pistol from " << standoff << " m";
+    ASSERT_TRUE(ComeUpTo(dropped->gameObject(), 10.f)) << stuck.str();
     ASSERT_NE(game->InteractText.get(), nullptr);
     EXPECT_TRUE(game->InteractText->gameObject()->activeInHierarchy());
     EXPECT_EQ(game->InteractText->text, "Pick up weapon");
     TapButton("Interact");
-    framesSinceDown += 4;
     EXPECT_FALSE(pistol) << "the pistol is taken from the pavement";
     EXPECT_EQ(Pickups(gun).size(), gunsBefore.size());
     EXPECT_TRUE(held->Unlocked);
     EXPECT_EQ(held->TotalBullets, reserve + rounds);
     EXPECT_EQ(held->BulletsAmounts, magazine) << "a pickup fills the reserve, not the magazine";
     EXPECT_EQ(Player()->weaponID(), -1) << "taking a gun does not put it in the hand";
-    frames(2);
+    Frames(2);
     EXPECT_FALSE(Player()->ToPickupWeapon);
     EXPECT_EQ(game->InteractText->text, "");
     EXPECT_TRUE(log.Diagnostics().empty()) << ::testing::PrintToString(log.Diagnostics());
 
-    if (framesSinceDown < 160) frames(160 - framesSinceDown);  // the ragdoll's three seconds
+    Frames(160);  // the ragdoll's three seconds, counted from its fall or later
     EXPECT_EQ(Live(ragdoll), ragdollsBefore);
+}
+
+// The car parked by the start driven into the gunman nearest to it: the hit replaces it by its
+// ragdoll and drops the same pistol, which the brawler, out of the car, takes up as above.
+TEST_F(Level1GunmanFight, AGunmanRunOverByTheCarDropsAPistolThatIsTakenUp) {
+    ASSERT_TRUE(LoadLevel("level1"));
+    engine::GameObject* carObject = Find("Player Car");
+    ASSERT_NE(carObject, nullptr);
+    Vehicle* car = carObject->GetComponent<Vehicle>();
+    ASSERT_NE(car, nullptr);
+    ASSERT_TRUE(MountBike(car)) << stuck.str();
+    engine::Rigidbody* body = car->rb.get();
+    ASSERT_NE(body, nullptr);
+
+    float walk = 0.f;
+    AdvanceEnemyAttack* brain = NearestGunman(walk);
+    ASSERT_NE(brain, nullptr);
+    const std::string gun = RootName(brain->weapon);
+    const std::vector<Weapon*> gunsBefore = Pickups(gun);
+    engine::Ref<AdvanceEnemyAttack> target(brain);
+    Vector3 lastSeen = brain->transform()->position();
+    Vector3 corner;
+    bool hit = false;
+    int slow = 0, reverse = 0;
+    float steer = 0.f;
+    for (int f = 0; f < 40.f / kStep; ++f) {
+        if (!target || target->gameObject()->markedForDestroy) {
+            hit = true;
+            break;
+        }
+        lastSeen = target->transform()->position();
+        const Vector3 at = car->transform()->position();
+        Vector3 aim = lastSeen;
+        if (Flat(at, lastSeen) > 10.f && NextCorner(at, lastSeen, corner)) aim = corner;
+        const Vector3 fwd = car->transform()->forward();
+        const float want = std::atan2(aim.x - at.x, aim.z - at.z) * engine::Mathf::Rad2Deg;
+        const float have = std::atan2(fwd.x, fwd.z) * engine::Mathf::Rad2Deg;
+        if (reverse > 0) {
+            // Backing off a kerb or a wall, wheels turned the other way.
+            --reverse;
+            engine::InputFeed::VirtualAxis("Horizontal", -steer);
+            engine::InputFeed::VirtualAxis("Vertical", -0.6f);
+        } else {
+            steer = std::clamp(engine::Mathf::DeltaAngle(have, want) / 30.f, -1.f, 1.f);
+            engine::InputFeed::VirtualAxis("Horizontal", steer);
+            engine::InputFeed::VirtualAxis("Vertical", body->speed() < 7.f ? 0.6f : 0.f);
+            slow = body->speed() < 1.f ? slow + 1 : 0;
+            if (slow > 40) slow = 0, reverse = 60;
+        }
+        Frames(1);
+    }
+    engine::InputFeed::VirtualAxis("Horizontal", 0);
+    engine::InputFeed::VirtualAxis("Vertical", 0);
+    ASSERT_TRUE(hit) << "the car stopped at (" << car->transform()->position().x << ", " << car->transform()->position().z
+                     << "), the gunman at (" << lastSeen.x << ", " << lastSeen.z << ")";
+    const std::vector<Weapon*> guns = Pickups(gun);
+    ASSERT_EQ(guns.size(), gunsBefore.size() + 1) << "its pistol drops once";
+    Weapon* dropped = nullptr;
+    for (Weapon* w : guns)
+        if (std::find(gunsBefore.begin(), gunsBefore.end(), w) == gunsBefore.end()) dropped = w;
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_LT(Flat(dropped->transform()->position(), lastSeen), 1.f) << "where it was struck";
+
+    engine::InputFeed::VirtualButtonDown("Next");
+    for (int s = 0; s < 200 && body->speed() > 0.5f; ++s) Frames(1);
+    engine::InputFeed::VirtualButtonUp("Next");
+    Frames(5);
+    TapButton("Interact");
+    Frames(40);
+    ASSERT_FALSE(Player()->IsDriving);
+
+    Weapon* held = Player()->Weapons.at(static_cast<size_t>(dropped->WeaponSwitchID)).get();
+    ASSERT_NE(held, nullptr);
+    const int reserve = held->TotalBullets, rounds = dropped->BulletsAmounts;
+    engine::Ref<engine::GameObject> pistol(dropped->gameObject());
+    ASSERT_TRUE(ComeUpTo(dropped->gameObject(), 15.f)) << stuck.str();
+    EXPECT_EQ(game->InteractText->text, "Pick up weapon");
+    TapButton("Interact");
+    EXPECT_FALSE(pistol);
+    EXPECT_TRUE(held->Unlocked);
+    EXPECT_EQ(held->TotalBullets, reserve + rounds);
+    EXPECT_TRUE(log.Diagnostics().empty()) << ::testing::PrintToString(log.Diagnostics());
 }
 
 TEST_F(Level1Fight, ThePistolTakenUpInTheAlleyBreaksTheNearestPropWithAShot) {
