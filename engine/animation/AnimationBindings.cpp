@@ -70,6 +70,28 @@ GameObject* findBelow(GameObject* root, const std::string& path) {
     return t ? t->gameObject() : nullptr;
 }
 
+// Samples the tracks of one clip at one time. The tools bake a clip's bones on one shared time
+// line, so the key segment is found once for all of them; a track with keys of its own searches
+// for itself.
+struct TimelineSampler {
+    float t;
+    KeySpan shared{};
+    bool located = false;
+
+    template <class Track>
+    void operator()(const Track& track, float* out) {
+        if (!track.onClipTimeline) {
+            track.Evaluate(t, out);
+            return;
+        }
+        if (!located) {
+            shared = track.Locate(t);
+            located = true;
+        }
+        track.EvaluateAt(shared, out);
+    }
+};
+
 }  // namespace
 
 void AnimationBindings::Clear() {
@@ -265,19 +287,7 @@ bool AnimationBindings::WriteSingle(const AnimationClip& clip, int clipIndex, fl
     }
     static thread_local std::vector<Transform*> written;
     written.clear();
-    KeySpan shared;
-    bool located = false;
-    auto sample = [&](const auto& track, float* out) {
-        if (!track.onClipTimeline) {
-            track.Evaluate(t, out);
-            return;
-        }
-        if (!located) {
-            shared = track.Locate(t);
-            located = true;
-        }
-        track.EvaluateAt(shared, out);
-    };
+    TimelineSampler sample{t};
     for (size_t i = 0; i < clip.tracks.size(); ++i) {
         const int slot = map.trackSlot[i];
         if (slot < 0) continue;
@@ -340,20 +350,7 @@ void AnimationBindings::Accumulate(const AnimationClip& clip, int clipIndex, flo
     const ClipMap& map = clipMaps[clipIndex];
     const int rootTrack = stripRoot ? clip.rootMotionTrack() : -1;
     const size_t n = bones ? clip.tracks.size() : 0;
-    // The segment of the clip's shared time line, found once for all the bones on it.
-    KeySpan shared;
-    bool located = false;
-    auto sample = [&](const auto& track, float* out) {
-        if (!track.onClipTimeline) {
-            track.Evaluate(t, out);
-            return;
-        }
-        if (!located) {
-            shared = track.Locate(t);
-            located = true;
-        }
-        track.EvaluateAt(shared, out);
-    };
+    TimelineSampler sample{t};
     for (size_t i = 0; i < n; ++i) {
         const int slot = map.trackSlot[i];
         if (slot < 0) continue;

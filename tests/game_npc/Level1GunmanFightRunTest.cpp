@@ -106,6 +106,16 @@ protected:
                 found.push_back(w);
         return found;
     }
+
+    // The one pickup of the template that was not lying there before: null unless exactly one
+    // more lies there now.
+    Weapon* DroppedSince(const std::string& root, const std::vector<Weapon*>& before) const {
+        const std::vector<Weapon*> now = Pickups(root);
+        if (now.size() != before.size() + 1) return nullptr;
+        for (Weapon* w : now)
+            if (std::find(before.begin(), before.end(), w) == before.end()) return w;
+        return nullptr;
+    }
 };
 
 TEST_F(Level1GunmanFight, AGunmanBackingOffIsRunDownAndPunchedOut) {
@@ -183,11 +193,8 @@ TEST_F(Level1GunmanFight, AGunmanBackingOffIsRunDownAndPunchedOut) {
     const nlohmann::json& body = *ragdolls.back();
     EXPECT_LT(std::hypot(body["position"][0].get<float>() - lastSeen.x, body["position"][2].get<float>() - lastSeen.z), 0.5f)
         << "at the gunman's place";
-    const std::vector<Weapon*> guns = Pickups(gun);
-    ASSERT_EQ(guns.size(), gunsBefore.size() + 1) << "its pistol drops once";
-    Weapon* dropped = nullptr;
-    for (Weapon* w : guns)
-        if (std::find(gunsBefore.begin(), gunsBefore.end(), w) == gunsBefore.end()) dropped = w;
+    ASSERT_EQ(Pickups(gun).size(), gunsBefore.size() + 1) << "its pistol drops once";
+    Weapon* dropped = DroppedSince(gun, gunsBefore);
     ASSERT_NE(dropped, nullptr);
     EXPECT_LT(Flat(dropped->transform()->position(), lastSeen), 0.5f) << "where it fell";
     EXPECT_EQ(deathEvents, 0);
@@ -277,11 +284,8 @@ TEST_F(Level1GunmanFight, AGunmanRunOverByTheCarDropsAPistolThatIsTakenUp) {
     engine::InputFeed::VirtualAxis("Vertical", 0);
     ASSERT_TRUE(hit) << "the car stopped at (" << car->transform()->position().x << ", " << car->transform()->position().z
                      << "), the gunman at (" << lastSeen.x << ", " << lastSeen.z << ")";
-    const std::vector<Weapon*> guns = Pickups(gun);
-    ASSERT_EQ(guns.size(), gunsBefore.size() + 1) << "its pistol drops once";
-    Weapon* dropped = nullptr;
-    for (Weapon* w : guns)
-        if (std::find(gunsBefore.begin(), gunsBefore.end(), w) == gunsBefore.end()) dropped = w;
+    ASSERT_EQ(Pickups(gun).size(), gunsBefore.size() + 1) << "its pistol drops once";
+    Weapon* dropped = DroppedSince(gun, gunsBefore);
     ASSERT_NE(dropped, nullptr);
     EXPECT_LT(Flat(dropped->transform()->position(), lastSeen), 1.f) << "where it was struck";
 
