@@ -139,6 +139,14 @@ void AutoPlayer::ChangedScene(const std::string& name) {
     nextGunLook_ = 0;
     lastPage_ = -1;
     blocked_.clear();
+    sight_.Clear();
+    bikeSeen_ = nullptr;
+    foe_ = nullptr;
+    shakeFeltAt_ = -100;
+    glanceUntil_ = 0;
+    nextGlance_ = 0;
+    glanceFor_ = nullptr;
+    lastBlindGlance_ = -100;
     if (GameManagerAndUI::Instance()) {
         // A retry reloads the same level: that is not a level started anew.
         if (name != lastLevel_ || !retrying_) {
@@ -360,6 +368,7 @@ nlohmann::json AutoPlayer::Report() const {
     r["shots"] = shots_;
     r["climbs"] = climbs_;
     r["detours"] = detours_;
+    r["glances"] = glances_;
     r["armed"] = armed_;
     r["guns_missed"] = gunsMissed_;
     r["descriptions"] = descriptions_;

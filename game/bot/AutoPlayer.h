@@ -24,6 +24,7 @@
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 #include "engine/navigation/NavMeshPath.h"
+#include "game/bot/GiantSight.h"
 
 namespace engine {
 class GameObject;
@@ -94,6 +95,10 @@ private:
     // running a way leaves at its tightest; the way round them when the straight one leaves too
     // little.
     std::vector<engine::Vector3> GiantsInView() const;
+    // This frame's look for them through the view camera, and the ground shake felt.
+    void LookForGiants();
+    // A look round for giants out of view, with the look stick, while walking.
+    void Glance();
     // caughtIn: s until the first giant could strike on it (past the look ahead when none can).
     // blocked: spots the body stuck at, kept clear of as well.
     static float GiantRoom(const std::vector<engine::Vector3>& way, const std::vector<engine::Vector3>& giants,
@@ -174,6 +179,14 @@ private:
     engine::Vector3 via_;   // the walkable point the way round the giants goes by
     bool viaSet_ = false;   // the way is one round the giants
     bool giantNear_ = false;  // a giant close enough that the bot keeps moving
+    GiantSight sight_;        // the giants seen and remembered
+    double shakeFeltAt_ = -100;  // s, the last frame the view shook with a giant's step
+    double glanceUntil_ = 0;     // s; the view swings round till then
+    double nextGlance_ = 0;      // s, the earliest next glance
+    float glanceTurn_ = 1.f;     // the look stick's x during a glance
+    engine::Ref<engine::GameObject> glanceFor_;  // the remembered giant looked for (null: any)
+    int glances_ = 0;
+    double lastBlindGlance_ = -100;  // s, the last look round for giants with none known
     int detours_ = 0;       // ways taken round the giants
     engine::Vector3 planGoal_;
     double planTime_ = -100;
@@ -188,6 +201,10 @@ private:
     int stuckHere_ = 0;                      // sticks in a row about stuckAt_
     std::vector<engine::Vector3> blocked_;   // where it stuck again and again: a gap the mesh has but the body does not fit
     bool rideWanted_ = false;
+    engine::Ref<engine::GameObject> bikeSeen_;  // the motorcycle last seen while a ride was wanted
+    engine::Vector3 bikeSeenAt_;                // where it stood then
+    engine::Ref<engine::GameObject> foe_;       // the gunman fought last
+    double foeSeenAt_ = -100;                   // s, when it was last in view
     int ridesTaken_ = 0;
     engine::Vector3 rideLeft_;  // the target the rider got off near
     bool rideLeftAt_ = false;

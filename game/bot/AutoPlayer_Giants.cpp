@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/input/InputFeed.h"
 #include "engine/navigation/Navigation.h"
+#include "engine/render/Camera.h"
+#include "engine/services/CameraShake.h"
 #include "engine/scene/SceneModule.h"
 #include "game/bot/AutoPlayer.h"
 #include "game/mission/GameManagerAndUI.h"
@@ -20,7 +23,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kGiantPace = 2.4f;     // m/s, a giant's walk as seen (a little over it, to be safe)
+constexpr float kGiantPace = GiantSight::kPace;
 constexpr float kRunPace = 4.8f;       // m/s, the brawler's run (a little under it)
 constexpr float kGiantReach = 4.f;     // m, how close a giant comes before it strikes
 constexpr float kGiantTurns = 15.f;    // m; nearer than this a giant keeps to where it was heading
@@ -31,16 +34,70 @@ constexpr float kPresent = 0.5f;       // s; closer in time than this nothing ca
 constexpr float kNoGiants = 1e6f;
 constexpr float kStandOff = 45.f;      // m; farther off, no way round them is looked for blindly
 constexpr float kBlockedReach = 1.f;   // m about a spot the body stuck at
+constexpr float kGlanceNear = 60.f;    // m; a giant remembered nearer than this is looked for
+constexpr double kUnseenBeforeGlance = 2.0;  // s out of view before it is looked for
+constexpr double kGlanceFor = 1.2;     // s the view swings at most on one glance
+constexpr double kGlanceEvery = 4.0;   // s from one glance to the next
+constexpr double kBlindGlanceEvery = 6.0;  // s between looks round with nothing to go by
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 
 }  // namespace
 
-std::vector<Vector3> AutoPlayer::GiantsInView() const {
-    std::vector<Vector3> out;
-    for (GameObject* g : FindGameObjectsWithTag("Main SH"))
-        if (g->activeInHierarchy()) out.push_back(g->transform()->position());
-    return out;
+std::vector<Vector3> AutoPlayer::GiantsInView() const { return sight_.Positions(); }
+
+void AutoPlayer::LookForGiants() {
+    Camera* view = GameManagerAndUI::mainCam.get();
+    CameraShake* shake = view ? view->GetComponent<CameraShake>() : nullptr;
+    if (!shake) shake = CameraShake::ViewCamera();
+    if (shake && shake->isShaking()) shakeFeltAt_ = time_;
+    const Vector3 at = GameManagerAndUI::mainPlayer ? GameManagerAndUI::mainPlayer->transform()->position() : Vector3::zero();
+    sight_.Look(view, at, time_ - shakeFeltAt_ < GiantSight::kShakeFelt, time_);
+}
+
+// A look over the shoulder: a giant remembered out of view a while, or a shaking ground with
+// none in sight, is looked for by swinging the view round toward it with the look stick, as a
+// player does. The walk stays right meanwhile: the move stick is read against the view as it
+// turns.
+void AutoPlayer::Glance() {
+    Camera* view = GameManagerAndUI::mainCam.get();
+    if (!view || !GameManagerAndUI::mainPlayer) return;
+    const Vector3 at = GameManagerAndUI::mainPlayer->transform()->position();
+    const std::vector<GiantSight::Known>& known = sight_.known();
+    if (time_ < glanceUntil_) {
+        const bool found = glanceFor_ && std::any_of(known.begin(), known.end(), [&](const GiantSight::Known& k) {
+                               return k.inView && k.giant == glanceFor_;
+                           });
+        if (!found) {
+            PadAxis(static_cast<int>(GamepadAxis::RightX), glanceTurn_);
+            return;
+        }
+        glanceUntil_ = time_;
+    }
+    if (time_ < nextGlance_) return;
+    const GiantSight::Known* pick = nullptr;
+    float nearest = kGlanceNear;
+    for (const GiantSight::Known& k : known) {
+        if (k.inView || time_ - k.seenAt < kUnseenBeforeGlance) continue;
+        const float d = Vector3::Distance(Flat(k.position), Flat(at));
+        if (d < nearest) nearest = d, pick = &k;
+    }
+    const bool shakes = time_ - shakeFeltAt_ < GiantSight::kShakeFelt;
+    const bool anyInView = std::any_of(known.begin(), known.end(), [](const GiantSight::Known& k) { return k.inView; });
+    // Once giants have been met, a player with none in sight looks round now and then anyway:
+    // the ground does not always tell (one far off can keep it still).
+    const bool unsure = !anyInView && sight_.met() && time_ - lastBlindGlance_ > kBlindGlanceEvery;
+    if (!pick && !(shakes && !anyInView) && !unsure) return;
+    if (!pick) lastBlindGlance_ = time_;
+    const Vector3 fwd = Flat(view->transform()->forward()).normalized();
+    const Vector3 right(fwd.z, 0, -fwd.x);
+    if (pick) glanceTurn_ = Vector3::Dot(Flat(pick->position - at), right) >= 0 ? 1.f : -1.f;
+    else glanceTurn_ = glanceTurn_ > 0 ? -1.f : 1.f;  // none known: the other side from last time
+    glanceFor_ = pick ? pick->giant : Ref<GameObject>();
+    glanceUntil_ = time_ + kGlanceFor;
+    nextGlance_ = time_ + kGlanceEvery;
+    ++glances_;
+    PadAxis(static_cast<int>(GamepadAxis::RightX), glanceTurn_);
 }
 
 float AutoPlayer::GiantRoom(const std::vector<Vector3>& way, const std::vector<Vector3>& giants, float* caughtIn,

@@ -37,6 +37,7 @@ constexpr double kStuckNearGiant = 1.2; // s, the same with a giant about
 constexpr float kSameSpot = 2.5f;       // m between two sticks that count as one spot
 constexpr int kStuckTimes = 3;          // sticks at one spot before the bot keeps off it
 constexpr float kSeeEnemies = 22.f;     // m
+constexpr double kKeepFoe = 1.5;        // s a gunman fought stays tracked out of view
 constexpr int kLooseGunLayer = 14;      // guns lying about
 constexpr float kSeeGuns = 12.f;        // m
 constexpr float kGunReach = 1.2f;       // m from where the player stands to a gun it can take
@@ -176,6 +177,7 @@ void AutoPlayer::Level() {
         progressTime_ = time_;  // standing still on a page is not being stuck
         return;
     }
+    LookForGiants();
     // A target it cannot find a way to: as a player would, it leaves for the menu through the
     // pause page rather than wander until the clock runs out. Giants circling the target are no
     // reason to give up: it keeps dodging them for a way in while the clock lasts.
@@ -398,7 +400,7 @@ bool AutoPlayer::TakeGun() {
         if (go->layer() != kLooseGunLayer || !go->activeInHierarchy()) continue;
         if (std::find(gunsPassed_.begin(), gunsPassed_.end(), Ref<GameObject>(go)) != gunsPassed_.end()) continue;
         const float d = Vector3::Distance(go->transform()->position(), at);
-        if (d < best && cam->WorldToScreenPoint(go->transform()->position()).z > 0) best = d, gun = w;
+        if (d < best && GiantSight::InView(*cam, go->transform()->position())) best = d, gun = w;
     }
     if (!gun) {
         gunSince_ = -1;
@@ -506,17 +508,23 @@ void AutoPlayer::Walk() {
     }
 
     // The ride: to the motorcycle the story handed over, as it stands in view.
+    // A parked motorcycle stays where it was seen: out of view the bot makes for that spot.
     if (rideWanted_) {
+        Camera* cam = GameManagerAndUI::mainCam.get();
         Vehicle* bike = nullptr;
         float best = 1e9f;
         for (Vehicle* v : FindObjectsOfType<Vehicle>()) {
             if (v->TypeOfVehicle != VehicleType::Motorcycle || v->gameObject()->GetComponent<TrafficSystem>()) continue;
+            if (!cam || !GiantSight::InView(*cam, v->transform()->position() + Vector3(0, 0.6f, 0))) continue;
             const float d = Vector3::Distance(v->transform()->position(), at);
             if (d < best) best = d, bike = v;
         }
-        if (bike && best < 80.f) {
-            const Vector3 seat = bike->transform()->position();
-            if (time_ - planTime_ > kReplanEvery || Vector3::Distance(planGoal_, seat) > 2.f) Replan(seat);
+        if (bike) {
+            bikeSeen_ = Ref<GameObject>(bike->gameObject());
+            bikeSeenAt_ = bike->transform()->position();
+        }
+        if (bikeSeen_ && Vector3::Distance(bikeSeenAt_, at) < 80.f) {
+            if (time_ - planTime_ > kReplanEvery || Vector3::Distance(planGoal_, bikeSeenAt_) > 2.f) Replan(bikeSeenAt_);
         }
     }
 
@@ -524,9 +532,11 @@ void AutoPlayer::Walk() {
     RectTransform* pointer = story && story->pointerImg ? RectTransform::Of(story->pointerImg->gameObject()) : nullptr;
     const bool seen = EstimateTarget(goal);
     if (pointer) TurnCameraToward(pointer->GetScreenRect().center());
+    Glance();
     const bool climbing = time_ < climbUntil_ && corner_ < path_.corners.size();
     const double replanEvery = giantNear_ ? kReplanNearGiant : kReplanEvery;
     if (!rideWanted_ && seen && !climbing && (time_ - planTime_ > replanEvery || path_.corners.empty())) Replan(goal);
+
     if (!seen && path_.corners.empty()) {
         // Nothing to go by yet: stand and turn the view toward the pointer.
         SteerToward(at, false);
@@ -561,16 +571,23 @@ void AutoPlayer::Walk() {
 // Gunmen close by in view, with a gun in the hand: it stands, aims and fires at them.
 bool AutoPlayer::Fight() {
     const Vector3 at = GameManagerAndUI::mainPlayer->transform()->position();
+    Camera* cam = GameManagerAndUI::mainCam.get();
     GameObject* nearest = nullptr;
     float best = kSeeEnemies;
     for (GameObject* e : FindGameObjectsWithTag("Enemy")) {
-        if (!e->activeInHierarchy()) continue;
+        if (!e->activeInHierarchy() || !cam) continue;
+        // The one in the sights a moment ago is kept while the view swings after it; others only
+        // in view.
+        const bool tracked = e == foe_.get() && time_ - foeSeenAt_ < kKeepFoe;
+        if (!tracked && !GiantSight::InView(*cam, e->transform()->position() + Vector3(0, 1.2f, 0))) continue;
         // Citizens carry no gun and are left alone; the fallen are not fought again.
         AdvanceEnemyAttack* brain = e->GetComponent<AdvanceEnemyAttack>();
         if (!brain || brain->isCitizen || (brain->enmyHealth && brain->enmyHealth->fillAmount() <= 0.f)) continue;
         const float d = Vector3::Distance(e->transform()->position(), at);
         if (d < best) best = d, nearest = e;
     }
+    if (nearest && GiantSight::InView(*cam, nearest->transform()->position() + Vector3(0, 1.2f, 0))) foeSeenAt_ = time_;
+    foe_ = Ref<GameObject>(nearest);
     ThirdPersonController* player = GameManagerAndUI::Instance()->PlayerCharacter.get();
     // Bare hands lose to a gun at range, and a gunman backs off from fists: the bot runs past
     // them to the target rather than chase one down the street.
@@ -579,7 +596,6 @@ bool AutoPlayer::Fight() {
         PadAxis(Axis(GamepadAxis::LeftTrigger), 0);
         return false;
     }
-    Camera* cam = GameManagerAndUI::mainCam.get();
     if (!cam) return false;
     const Vector3 aimAt = nearest->transform()->position() + Vector3(0, 1.2f, 0);
     const Vector3 screen = cam->WorldToScreenPoint(aimAt);
