@@ -507,8 +507,8 @@ void AutoPlayer::Walk() {
         return;
     }
 
-    // The ride: to the motorcycle the story handed over, as it stands in view.
-    // A parked motorcycle stays where it was seen: out of view the bot makes for that spot.
+    // The ride: to the motorcycle the story handed over, as it stands in view; a parked one stays
+    // where it was seen, so out of view the bot makes for that spot.
     if (rideWanted_) {
         Camera* cam = GameManagerAndUI::mainCam.get();
         Vehicle* bike = nullptr;
@@ -536,7 +536,6 @@ void AutoPlayer::Walk() {
     const bool climbing = time_ < climbUntil_ && corner_ < path_.corners.size();
     const double replanEvery = giantNear_ ? kReplanNearGiant : kReplanEvery;
     if (!rideWanted_ && seen && !climbing && (time_ - planTime_ > replanEvery || path_.corners.empty())) Replan(goal);
-
     if (!seen && path_.corners.empty()) {
         // Nothing to go by yet: stand and turn the view toward the pointer.
         SteerToward(at, false);
@@ -620,6 +619,8 @@ void AutoPlayer::Ride() {
     Vehicle* vehicle = player->VehicleInArea.get();
     const Vector3 at = vehicle ? vehicle->transform()->position() : GameManagerAndUI::mainPlayer->transform()->position();
     const Vector3 fwd = vehicle ? Flat(vehicle->transform()->forward()).normalized() : Vector3(0, 0, 1);
+    // Left where the rider gets off: that is where it stands next time a ride is wanted.
+    if (vehicle) bikeSeen_ = Ref<GameObject>(vehicle->gameObject()), bikeSeenAt_ = at;
     CommonActions* story = CommonActions::Instance();
     RectTransform* pointer = story && story->pointerImg ? RectTransform::Of(story->pointerImg->gameObject()) : nullptr;
     if (pointer) TurnCameraToward(pointer->GetScreenRect().center());
