@@ -8,6 +8,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "engine/scene/Content.h"
+
 namespace engine::navbackend {
 namespace {
 
@@ -164,20 +166,13 @@ bool NavMeshCache::Save(const std::string& file, const NavMeshData::Impl& data, 
         problem = "cannot create folder '" + path.parent_path().string() + "': " + ec.message();
         return false;
     }
-    const std::string temp = file + ".tmp";
-    {
-        std::ofstream o(temp, std::ios::binary | std::ios::trunc);
-        o.write(reinterpret_cast<const char*>(w.bytes.data()), static_cast<std::streamsize>(w.bytes.size()));
-        if (!o.good()) {
-            problem = "cannot write '" + temp + "'";
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        problem = "cannot rename '" + temp + "': " + ec.message();
-        std::filesystem::remove(temp, ec);
+    // Several copies of the game (or the test runner's side-by-side runs) bake the same scene and
+    // write the same cache file at once: each writes its own temporary file and renames it over
+    // the cache, so the file is always one whole bake and no writer loses another's temporary.
+    std::string error;
+    const std::string_view bytes(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size());
+    if (!Content::WriteFileAtomic(file, bytes, &error)) {
+        problem = error;
         return false;
     }
     return true;
