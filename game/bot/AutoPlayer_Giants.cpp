@@ -25,7 +25,7 @@ namespace {
 
 constexpr float kGiantPace = GiantSight::kPace;
 constexpr float kRunPace = 4.8f;       // m/s, the brawler's run (a little under it)
-constexpr float kGiantReach = 4.f;     // m, how close a giant comes before it strikes
+constexpr float kGiantReach = GiantSight::kReach;  // m, how close a giant comes before it strikes
 constexpr float kGiantTurns = 15.f;    // m; nearer than this a giant keeps to where it was heading
 constexpr float kSafeRoom = 3.f;       // m kept beyond a giant's reach at all times
 constexpr float kSimStep = 0.25f;      // s
